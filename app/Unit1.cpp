@@ -1,0 +1,84 @@
+#include "app/Unit1.h"
+
+#include "field/registry.h"
+#include "field/spot.h"
+#include "panel/channel_selector.h"
+#include "panel/status_panel.h"
+#include "ui/desktop.h"
+
+TForm1* Form1 = nullptr;
+std::unique_ptr<TStringList> Points;
+bool ChannelOff[3] = {false, false, false};
+int CenterX = 0, CenterY = 0;
+
+TForm1::TForm1() : TForm(Form1Resource().Properties) {
+  Form1Resource().Bind(*this);
+}
+
+void TForm1::FormCreate(TObject*) {
+  DoubleBuffered = true;
+  ChannelOff[2] = ChannelOff[1] = ChannelOff[0] = false;
+  Points = std::make_unique<TStringList>();
+  PlaceOnClick = true;
+}
+
+void TForm1::FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  switch (Button) {
+    case mbRight:
+      Canvas->Brush->Color = clBlack;
+      Canvas->FillRect(Canvas->ClipRect());
+      Points->Clear();
+      DrawPanel();
+      break;
+    case mbLeft:
+      if (std::uint16_t key = ChannelCellKeyAt(X, Y); key != 0) {
+        FormKeyDown(Sender, key, Shift);
+        PlaceOnClick = false;
+      } else {
+        PlaceOnClick = true;
+      }
+      break;
+    case mbMiddle:
+      break;
+  }
+}
+
+void TForm1::FormClick(TObject*) {
+  if (!PlaceOnClick) return;
+  TPoint pointer;
+  GetCursorPos(&pointer);
+  // The pointer comes in screen coordinates; the canvas is the window's client area.
+  const TPoint centre = ScreenToClient(pointer);
+  CenterX = centre.X;
+  CenterY = centre.Y;
+  switch (AdmitPoint(*Points, CenterX, CenterY)) {
+    case TAdmission::Admitted:
+      DrawSpot(SpotRadius);
+      break;
+    case TAdmission::Refused:
+      Beep();
+      break;
+    case TAdmission::AlreadyRegistered:
+      break;
+  }
+}
+
+void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState) {
+  const TChannelKey outcome = SwitchChannel(Key, ChannelOff);
+  if (outcome == TChannelKey::NotAChannel) return;
+  if (outcome == TChannelKey::Refused) Beep();
+  DrawPanel();
+}
+
+void TForm1::FormPaint(TObject*) {
+  DrawPanel();
+}
+
+void TForm1::DrawSpot(int r) {
+  PaintSpot(*Canvas, CenterX, CenterY, r, SpotChannels(ChannelOff));
+  DrawPanel();
+}
+
+void TForm1::DrawPanel() {
+  DrawStatusPanel(*Canvas, Points ? Points->Count() : 0, ChannelOff);
+}

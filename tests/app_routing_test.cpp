@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "panel/channel_selector.h"
+#include "ui/desktop.h"
+
+namespace {
+
+// A desktop whose pointer the test puts, counting bells and keeping the errors shown.
+class TestDesktop : public TDesktop {
+ public:
+  void Bell() override { ++bells; }
+  TPoint CursorPos() override { return pointer; }
+  void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
+  TPoint pointer;
+  int bells = 0;
+  std::vector<std::string> errors;
+};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  MainFormTest() {
+    previous = SetDesktop(&desktop);
+    Form1 = &form;
+    form.OnCreate(&form);
+    Send({.kind = TWindowEvent::Resize, .x = 800, .y = 600});
+    Send({.kind = TWindowEvent::Paint});
+  }
+  ~MainFormTest() override {
+    SetDesktop(previous);
+    Form1 = nullptr;
+  }
+  void Send(const TWindowEvent& e) { app.Dispatch(form, e); }
+  void Press(TMouseButton b, int x, int y, TShiftState s = 0) {
+    Send({.kind = TWindowEvent::MouseDown, .button = b, .shift = s, .x = x, .y = y});
+  }
+  // A left press at (x, y), the pointer moved to `to` on screen, and the release there.
+  void Click(int x, int y, TPoint to) {
+    Press(mbLeft, x, y);
+    desktop.pointer = to;
+    const TPoint at = form.ScreenToClient(to);
+    Send({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = at.X, .y = at.Y});
+  }
+  void Click(int x, int y) { Click(x, y, {x, y}); }
+  void Key(std::uint16_t key, TShiftState s = 0) {
+    Send({.kind = TWindowEvent::KeyDown, .shift = s, .key = key});
+  }
+  TColor Pixel(int x, int y) { return form.Canvas->Pixels[x][y]; }
+  // The colour of the ink of the panel's digit i + 1.
+  bool DigitIs(int i, TColor ink) {
+    for (int x = 10 * i + 2; x < 10 * i + 9; ++x)
+      for (int y = 2; y < 18; ++y)
+        if (Pixel(x, y) != clWhite) return Pixel(x, y) == ink;
+    return false;
+  }
+
+  TestDesktop desktop;
+  TDesktop* previous;
+  TApplication app;
+  TForm1 form;
+};
+
+TEST_F(MainFormTest, StartsWithEverythingOnAndNoSpots) {
+  EXPECT_TRUE(form.DoubleBuffered);
+  EXPECT_TRUE(form.PlaceOnClick);
+  EXPECT_EQ(Points->Count(), 0);
+  for (bool off : ChannelOff) EXPECT_FALSE(off);
+  EXPECT_EQ(Pixel(0, 2), clWhite) << "the panel is drawn on the first paint";
+  EXPECT_EQ(form.Properties.Caption, "Form1");
+  EXPECT_EQ(form.Properties.BorderStyle, bsNone);
+  EXPECT_EQ(form.Properties.WindowState, wsMaximized);
+}
+
+TEST_F(MainFormTest, AClickInTheFieldPlacesASpotWhereTheButtonIsReleased) {
+  Click(400, 300, {420, 310});
+  EXPECT_EQ(Points->Count(), 1);
+  EXPECT_EQ(Points->Strings[0], "420,310");
+  EXPECT_EQ(CenterX, 420);
+  EXPECT_EQ(CenterY, 310);
+  EXPECT_EQ(Pixel(420, 310), clWhite);
+  EXPECT_EQ(Pixel(519, 310), RGB(3, 3, 3));
+  EXPECT_EQ(Pixel(520, 310), clBlack);
+  EXPECT_EQ(desktop.bells, 0);
+}
+
+TEST_F(MainFormTest, ClicksTooCloseBeepAndClicksOnASpotDoNothing) {
+  Click(400, 300);
+  Click(500, 300);
+  EXPECT_EQ(desktop.bells, 1) << "too close";
+  EXPECT_EQ(Pixel(500, 300), clBlack) << "nothing drawn: the first spot's rim stays dark";
+  Click(400, 300);
+  EXPECT_EQ(desktop.bells, 1) << "the same point is already registered";
+  EXPECT_EQ(Points->Count(), 1);
+  EXPECT_EQ(CenterX, 400) << "the centre follows the pointer even when nothing is placed";
+  Click(600, 300);
+  EXPECT_EQ(Points->Count(), 2);
+}
+
+TEST_F(MainFormTest, APressOnAChannelCellSwitchesItAndPlacesNothing) {
+  struct Case {
+    const char* why;
+    int x, y;
+    bool red_off;
+    int spots;
+  } cases[] = {
+      {"in the first cell", 5, 5, true, 0},
+      {"row 16 still hits the cell", 5, 16, true, 0},
+      {"row 17 is the field", 5, 17, false, 1},
+      {"right of the cells is the field", 30, 5, false, 1},
+  };
+  for (const auto& c : cases) {
+    form.OnCreate(&form);
+    Click(c.x, c.y);
+    EXPECT_EQ(ChannelOff[0], c.red_off) << c.why;
+    EXPECT_EQ(Points->Count(), c.spots) << c.why;
+    EXPECT_EQ(DigitIs(0, c.red_off ? clRed : clBlack), true) << c.why;
+  }
+}
+
+TEST_F(MainFormTest, ASpotReleasedOverThePanelLiesUnderIt) {
+  Click(300, 300, {12, 8});
+  EXPECT_EQ(Points->Strings[0], "12,8");
+  EXPECT_EQ(Pixel(0, 2), clWhite) << "the panel is drawn again on top";
+  EXPECT_TRUE(DigitIs(1, clBlack));
+  EXPECT_EQ(Pixel(12, 20), RGB(224, 224, 224)) << "12 below the centre, under the panel";
+}
+
+TEST_F(MainFormTest, ADoubleClickOnACellSwitchesTwice) {
+  Click(15, 5);
+  Press(mbLeft, 15, 5, ssDouble);
+  Send({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = 15, .y = 5});
+  EXPECT_FALSE(ChannelOff[1]);
+  EXPECT_EQ(Points->Count(), 0);
+}
+
+TEST_F(MainFormTest, ADoubleClickInTheFieldPlacesOneSpot) {
+  Click(400, 300);
+  Press(mbLeft, 400, 300, ssDouble);
+  Send({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = 400, .y = 300});
+  EXPECT_EQ(Points->Count(), 1);
+  EXPECT_EQ(desktop.bells, 0);
+}
+
+TEST_F(MainFormTest, DigitKeysSwitchChannelsForNewSpotsOnly) {
+  Click(200, 200);
+  Key('1');
+  Key(VK_NUMPAD2, ssAlt);
+  Key('3', ssShift | ssCtrl);
+  EXPECT_EQ(desktop.bells, 1) << "the last channel stays on";
+  EXPECT_TRUE(DigitIs(0, clRed));
+  EXPECT_TRUE(DigitIs(1, clRed));
+  EXPECT_TRUE(DigitIs(2, clBlack));
+  Click(500, 200);
+  EXPECT_EQ(Pixel(500, 200), RGB(0, 0, 255)) << "a blue spot";
+  EXPECT_EQ(Pixel(200, 200), clWhite) << "the earlier spot keeps its colour";
+  Key(0x23);  // the keypad's 1 with Num Lock off
+  Key('4');
+  EXPECT_TRUE(ChannelOff[0]);
+}
+
+TEST_F(MainFormTest, ARightPressClearsEverythingButTheChannels) {
+  Click(200, 200);
+  Key('2');
+  Press(mbRight, 700, 500);
+  EXPECT_EQ(Points->Count(), 0);
+  EXPECT_EQ(Pixel(200, 200), clBlack);
+  EXPECT_TRUE(ChannelOff[1]);
+  EXPECT_TRUE(DigitIs(1, clRed));
+  EXPECT_EQ(Pixel(0, 2), clWhite);
+  Click(250, 200);
+  EXPECT_EQ(Points->Count(), 1) << "the former place is free";
+  EXPECT_EQ(Pixel(250, 200), RGB(255, 0, 255));
+}
+
+TEST_F(MainFormTest, AMiddlePressDoesNothing) {
+  Click(200, 200);
+  form.Canvas->TakeChanged();
+  Press(mbMiddle, 200, 200);
+  Send({.kind = TWindowEvent::MouseUp, .button = mbMiddle, .x = 200, .y = 200});
+  EXPECT_TRUE(form.Canvas->TakeChanged().IsEmpty());
+  EXPECT_EQ(Points->Count(), 1);
+}
+
+TEST_F(MainFormTest, SpotsSurviveARepaint) {
+  Click(200, 200);
+  Send({.kind = TWindowEvent::Paint});
+  EXPECT_EQ(Pixel(200, 200), clWhite);
+  EXPECT_EQ(Pixel(0, 2), clWhite);
+  EXPECT_EQ(form.Canvas->TakeChanged(), form.Canvas->ClipRect()) << "the whole window is shown";
+}
+
+TEST_F(MainFormTest, ThePointerIsTakenRelativeToTheWindow) {
+  Send({.kind = TWindowEvent::Move, .x = 1920, .y = 30});
+  Click(300, 250, {1920 + 300, 30 + 250});
+  EXPECT_EQ(Points->Strings[0], "300,250");
+  EXPECT_EQ(Pixel(300, 250), clWhite);
+}
+
+TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndLeavesTheStateAsItWas) {
+  Click(200, 200);
+  Points->Add("not a spot");
+  Click(600, 400);
+  ASSERT_EQ(desktop.errors.size(), 1u);
+  EXPECT_NE(desktop.errors[0].find("'not a spot'"), std::string::npos) << desktop.errors[0];
+  EXPECT_EQ(Points->Count(), 2);
+  EXPECT_EQ(Pixel(600, 400), clBlack);
+  Key('1');
+  EXPECT_TRUE(ChannelOff[0]) << "the program goes on";
+}
+
+}  // namespace

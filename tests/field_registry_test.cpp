@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "field/registry.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+TEST(SpotKey, IsPlainDecimalAroundAComma) {
+  EXPECT_EQ(SpotKey(640, 512), "640,512");
+  EXPECT_EQ(SpotKey(-5, 30), "-5,30");
+  EXPECT_EQ(SpotKey(0, -0), "0,0");
+  EXPECT_EQ(SpotKey(INT_MIN, INT_MAX), "-2147483648,2147483647");
+}
+
+struct AdmissionCase {
+  const char* why;
+  int x, y;
+  TAdmission expected;
+};
+
+TEST(AdmitPoint, AroundOneSpotFollowsTheRoundedDistance) {
+  const AdmissionCase cases[] = {
+      {"distance 200", 500, 300, TAdmission::Admitted},
+      {"distance 199", 499, 300, TAdmission::Refused},
+      {"exactly 200 on a diagonal", 420, 460, TAdmission::Admitted},
+      {"199.49 rounds to 199", 499, 314, TAdmission::Refused},
+      {"199.56 rounds to 200", 499, 315, TAdmission::Admitted},
+      {"the spot itself", 300, 300, TAdmission::AlreadyRegistered},
+      {"far away to the upper left", -5000, -5000, TAdmission::Admitted},
+  };
+  for (const auto& c : cases) {
+    TStringList points;
+    ASSERT_EQ(AdmitPoint(points, 300, 300), TAdmission::Admitted);
+    EXPECT_EQ(AdmitPoint(points, c.x, c.y), c.expected) << c.why;
+    const int count = c.expected == TAdmission::Admitted ? 2 : 1;
+    EXPECT_EQ(points.Count(), count) << c.why;
+    if (c.expected == TAdmission::Admitted) {
+      EXPECT_EQ(points.Strings[1], SpotKey(c.x, c.y));
+    }
+  }
+}
+
+TEST(AdmitPoint, AnEmptyRegistryAdmitsAnyPoint) {
+  for (const auto& [x, y] : {std::pair{0, 0}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {-1, 7}}) {
+    TStringList points;
+    EXPECT_EQ(AdmitPoint(points, x, y), TAdmission::Admitted);
+    EXPECT_EQ(points.Count(), 1);
+  }
+}
+
+TEST(AdmitPoint, ComparesWithEverySpotInOrderOfPlacing) {
+  TStringList points;
+  for (int x : {0, 400, 800, 1200}) ASSERT_EQ(AdmitPoint(points, x, 0), TAdmission::Admitted);
+  EXPECT_EQ(points.IndexOf("1200,0"), 3);
+  // Far from all but the last one.
+  EXPECT_EQ(AdmitPoint(points, 1300, 100), TAdmission::Refused);
+  EXPECT_EQ(points.Count(), 4);
+}
+
+TEST(AdmitPoint, NegativeKeysParseBackAsNegative) {
+  TStringList points;
+  ASSERT_EQ(AdmitPoint(points, -300, -300), TAdmission::Admitted);
+  EXPECT_EQ(points.Strings[0], "-300,-300");
+  // Read as positive, this spot would be far from (-300, -150).
+  EXPECT_EQ(AdmitPoint(points, -300, -150), TAdmission::Refused);
+  EXPECT_EQ(AdmitPoint(points, -300, -100), TAdmission::Admitted);
+}
+
+TEST(AdmitPoint, AfterAClearTheFormerPlaceIsFree) {
+  TStringList points;
+  ASSERT_EQ(AdmitPoint(points, 300, 300), TAdmission::Admitted);
+  points.Clear();
+  EXPECT_EQ(AdmitPoint(points, 300, 300), TAdmission::Admitted);
+  EXPECT_EQ(AdmitPoint(points, 310, 300), TAdmission::Refused);
+}
+
+TEST(AdmitPoint, SpotsAtTheEndsOfIntKeepApart) {
+  TStringList points;
+  ASSERT_EQ(AdmitPoint(points, INT_MAX, INT_MAX), TAdmission::Admitted);
+  EXPECT_EQ(AdmitPoint(points, INT_MIN, INT_MIN), TAdmission::Admitted);
+  EXPECT_EQ(AdmitPoint(points, INT_MAX - 100, INT_MAX), TAdmission::Refused);
+}
+
+TEST(IsFarFromAll, RejectsKeysThatAreNotPoints) {
+  for (const char* key : {"", "12", "1,", ",2", "1,2,3", "a,b", "99999999999,0"}) {
+    TStringList list;
+    list.Add(key);
+    EXPECT_THROW(IsFarFromAll(list, 0, 0, MinSpotSpacing), EConvertError) << "'" << key << "'";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "ui/canvas.h"
+#include "ui/font.h"
+#include "ui/image.h"
+
+namespace {
+
+constexpr TColor kMark = 0x123456;  // stands on untouched pixels
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  CanvasTest() : image(20, 12), canvas(image) {
+    canvas.Brush->Color = kMark;
+    canvas.FillRect(canvas.ClipRect());
+    canvas.TakeChanged();
+  }
+  // Pixels of one row as text: '.' untouched, 'x' the given colour, '?' anything else.
+  std::string Row(int y, TColor x_colour, int from = 0, int to = 20) {
+    std::string s;
+    for (int x = from; x < to; ++x) {
+      const TColor c = canvas.Pixels[x][y];
+      s += c == kMark ? '.' : c == x_colour ? 'x' : '?';
+    }
+    return s;
+  }
+  TPixelImage image;
+  TCanvas canvas;
+};
+
+TEST_F(CanvasTest, PixelsKeepTheColourWrittenAndIgnoreTheOutside) {
+  canvas.Pixels[3][4] = 0x0A0B0C;
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][4]), 0x0A0B0Cu);
+  EXPECT_EQ(image.Row(4)[3], 0x0C0B0Au) << "the image holds red in its third byte";
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {20, 0}, {0, 12}, {INT_MIN, INT_MAX}}) {
+    canvas.Pixels[x][y] = clWhite;
+    EXPECT_EQ(static_cast<TColor>(canvas.Pixels[x][y]), clBlack) << "outside reads black";
+  }
+  EXPECT_EQ(canvas.TakeChanged(), (TRect{3, 4, 4, 5}));
+  canvas.Pixels[0][0] = clWindowText;
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[0][0]), clBlack) << "scheme colours resolve";
+}
+
+TEST_F(CanvasTest, FillRectLeavesOutItsRightAndBottomEdges) {
+  canvas.Brush->Color = clWhite;
+  canvas.FillRect({2, 1, 5, 3});
+  EXPECT_EQ(Row(0, clWhite, 0, 6), "......");
+  EXPECT_EQ(Row(1, clWhite, 0, 6), "..xxx.");
+  EXPECT_EQ(Row(2, clWhite, 0, 6), "..xxx.");
+  EXPECT_EQ(Row(3, clWhite, 0, 6), "......");
+  EXPECT_EQ(canvas.TakeChanged(), (TRect{2, 1, 5, 3}));
+  canvas.FillRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+  EXPECT_EQ(canvas.TakeChanged(), canvas.ClipRect()) << "clipped to the image";
+  canvas.FillRect({5, 5, 5, 9});
+  canvas.FillRect({7, 5, 3, 9});
+  EXPECT_TRUE(canvas.TakeChanged().IsEmpty()) << "empty and inverted rectangles fill nothing";
+}
+
+TEST_F(CanvasTest, LinesStopBeforeTheirEndPoint) {
+  canvas.Pen->Color = clBlack;
+  canvas.MoveTo(10, 2);
+  canvas.LineTo(10, 6);
+  for (int y = 0; y < 8; ++y)
+    EXPECT_EQ(Row(y, clBlack, 10, 11), y >= 2 && y < 6 ? "x" : ".") << "row " << y;
+  EXPECT_EQ(canvas.PenPos(), (TPoint{10, 6}));
+  canvas.MoveTo(1, 9);
+  canvas.LineTo(7, 9);
+  EXPECT_EQ(Row(9, clBlack, 0, 8), ".xxxxxx.");
+  canvas.MoveTo(0, 0);
+  canvas.LineTo(4, 2);
+  EXPECT_EQ(Row(0, clBlack, 0, 5), "xx...");
+  EXPECT_EQ(Row(1, clBlack, 0, 5), "..xx.");
+  EXPECT_EQ(Row(2, clBlack, 0, 5), ".....");
+}
+
+TEST_F(CanvasTest, LinesFromFarOutsideDrawOnlyTheirVisiblePart) {
+  canvas.Pen->Color = clBlack;
+  canvas.MoveTo(INT_MIN, 5);
+  canvas.LineTo(INT_MAX, 5);
+  EXPECT_EQ(Row(5, clBlack), std::string(20, 'x'));
+  canvas.MoveTo(3, INT_MAX);
+  canvas.LineTo(3, INT_MIN);
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(Row(y, clBlack, 3, 4), "x");
+  canvas.MoveTo(INT_MIN, INT_MIN);
+  canvas.LineTo(INT_MAX, INT_MAX);  // passes the image's corner diagonally
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[0][0]), clBlack);
+}
+
+TEST_F(CanvasTest, TextIsOpaqueInCellsOfOneAdvance) {
+  canvas.Brush->Color = clWhite;
+  canvas.Font->Color = clRed;
+  canvas.TextOut(1, -2, "1a");
+  // Two cells of 7 columns from x 1 over rows -2 .. 13, cut at the image's top.
+  EXPECT_EQ(canvas.TakeChanged(), (TRect{1, 0, 15, 12}));
+  EXPECT_EQ(canvas.PenPos(), (TPoint{15, -2}));
+  int ink = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 1; x < 15; ++x) {
+      const TColor c = canvas.Pixels[x][y];
+      ASSERT_TRUE(c == clWhite || c == clRed) << x << "," << y;
+      if (c == clRed) {
+        ++ink;
+        EXPECT_LT(x, 8) << "'a' has no glyph: an empty cell";
+      }
+    }
+  EXPECT_GT(ink, 8);
+  EXPECT_EQ(Row(5, clWhite, 0, 16).front(), '.');
+  EXPECT_EQ(Row(5, clWhite, 0, 16).back(), '.');
+}
+
+TEST(BuiltinFont, DigitsAreDistinctAndKeepABlankColumnOnEachSide) {
+  for (char a : std::string("0123456789-")) {
+    int ink = 0;
+    for (int y = 0; y < builtin_font::CellHeight; ++y) {
+      const auto row = builtin_font::GlyphRow(a, y);
+      EXPECT_EQ(row & 0b1000001, 0) << a << " row " << y;
+      ink += __builtin_popcount(row);
+    }
+    EXPECT_GT(ink, 4) << a;
+    for (char b : std::string("0123456789-")) {
+      if (a == b) continue;
+      bool differ = false;
+      for (int y = 0; y < builtin_font::CellHeight; ++y)
+        differ |= builtin_font::GlyphRow(a, y) != builtin_font::GlyphRow(b, y);
+      EXPECT_TRUE(differ) << a << " and " << b;
+    }
+  }
+}
+
+TEST_F(CanvasTest, LevelsBecomeGreysInTheChannelsLeftOn) {
+  const std::vector<std::uint8_t> levels{0, 1, 128, 255, 7, 0};
+  canvas.DrawLevels(2, 3, 3, 2, levels.data(), 3, RGB(0, 255, 255));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][3]), kMark) << "level 0 leaves the pixel";
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][3]), RGB(0, 1, 1));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[4][3]), RGB(0, 128, 128));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][4]), RGB(0, 255, 255));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][4]), RGB(0, 7, 7));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[4][4]), kMark);
+  EXPECT_EQ(canvas.TakeChanged(), (TRect{2, 3, 5, 5}));
+  canvas.DrawLevels(18, 10, 3, 2, levels.data(), 3, clWhite);
+  EXPECT_EQ(canvas.TakeChanged(), (TRect{18, 10, 20, 12})) << "clipped at the corner";
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[18][11]), clWhite);
+}
+
+TEST(PixelImage, ResizingKeepsWhatFitsAndBlacksTheRest) {
+  TPixelImage image(3, 2);
+  TCanvas canvas(image);
+  canvas.Brush->Color = clWhite;
+  canvas.FillRect(canvas.ClipRect());
+  image.Resize(4, 1);
+  EXPECT_EQ(image.Width(), 4);
+  EXPECT_EQ(image.Height(), 1);
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][0]), clWhite);
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][0]), clBlack);
+  image.Resize(0, 0);
+  image.Resize(-4, 2);
+  EXPECT_EQ(image.Width(), 0);
+  canvas.FillRect({0, 0, 5, 5});  // nothing to draw on, and no harm
+  EXPECT_TRUE(canvas.ClipRect().IsEmpty());
+}
+
+TEST(PixelImage, LentMemoryTakesTheContentAndGivesItBack) {
+  TPixelImage image(2, 2);
+  TCanvas canvas(image);
+  canvas.Pixels[1][1] = clRed;
+  std::vector<TPixel> window(3 * 5, 0xABCDEF);  // 3 by 3, with a pitch of 5
+  image.Lend(window.data(), 3, 3, 5);
+  EXPECT_EQ(window[1 * 5 + 1], PixelFromColor(clRed));
+  EXPECT_EQ(window[2 * 5 + 2], 0u) << "new area black";
+  EXPECT_EQ(window[3], 0xABCDEFu) << "beyond the width is not touched";
+  canvas.Pixels[2][2] = clWhite;
+  EXPECT_EQ(window[2 * 5 + 2], 0xFFFFFFu);
+  image.Reclaim();
+  window.assign(window.size(), 0);
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][2]), clWhite);
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[1][1]), clRed);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// A drawing surface on a TPixelImage: single pixels, filled rectangles, opaque text in the
+// built-in face, one-pixel lines, and rectangles of grey levels. What is drawn stays until
+// drawn over. Everything outside the image is clipped away silently. The canvas remembers
+// the bounding box of what it changed, so that a window can show just that.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ui/graphics.h"
+#include "ui/image.h"
+
+class TCanvas {
+ public:
+  explicit TCanvas(TPixelImage& image) : image_(image) {}
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TBrush* const Brush = &brush_;
+  TPen* const Pen = &pen_;
+  TFont* const Font = &font_;
+
+  // Canvas->Pixels[x][y] reads or writes one pixel; reading outside the image gives black.
+  class PixelRef {
+   public:
+    PixelRef& operator=(TColor c) {
+      canvas_.SetPixel(x_, y_, c);
+      return *this;
+    }
+    operator TColor() const { return canvas_.GetPixel(x_, y_); }
+
+   private:
+    friend class TCanvas;
+    PixelRef(TCanvas& canvas, int x, int y) : canvas_(canvas), x_(x), y_(y) {}
+    TCanvas& canvas_;
+    int x_, y_;
+  };
+  class PixelColumn {
+   public:
+    PixelRef operator[](int y) const { return PixelRef(canvas_, x_, y); }
+
+   private:
+    friend class TCanvas;
+    PixelColumn(TCanvas& canvas, int x) : canvas_(canvas), x_(x) {}
+    TCanvas& canvas_;
+    int x_;
+  };
+  class PixelGrid {
+   public:
+    PixelColumn operator[](int x) const { return PixelColumn(canvas_, x); }
+
+   private:
+    friend class TCanvas;
+    explicit PixelGrid(TCanvas& canvas) : canvas_(canvas) {}
+    TCanvas& canvas_;
+  };
+  const PixelGrid Pixels{*this};
+
+  void SetPixel(int x, int y, TColor color);
+  TColor GetPixel(int x, int y) const;
+
+  // The whole image.
+  TRect ClipRect() const { return image_.Bounds(); }
+
+  // Fills with the brush colour; Right and Bottom are not filled.
+  void FillRect(const TRect& rect);
+
+  // Opaque text: each character cell (TextWidth by TextHeight) in the brush colour, the
+  // glyphs in the font colour. Leaves the pen position at the end of the text.
+  void TextOut(int x, int y, std::string_view text);
+  int TextWidth(std::string_view text) const;
+  int TextHeight(std::string_view text) const;
+
+  // A pen line from the pen position up to, not including, (x, y).
+  void MoveTo(int x, int y) { pen_pos_ = {x, y}; }
+  void LineTo(int x, int y);
+  TPoint PenPos() const { return pen_pos_; }
+
+  // Writes a width by height block of grey levels, row after row `stride` apart, with its
+  // top-left corner at (x, y). A level v > 0 becomes the grey of brightness v with the
+  // channels that `channels` leaves at 0 taken out; a level 0 leaves the pixel untouched.
+  void DrawLevels(int x, int y, int width, int height, const std::uint8_t* levels,
+                  std::ptrdiff_t stride, TColor channels);
+
+  // The bounding box of what changed since the last call, and forgets it.
+  TRect TakeChanged();
+  // Counts the whole image as changed (after the image was replaced or resized).
+  void MarkAllChanged() { changed_ = image_.Bounds(); }
+
+ private:
+  void Changed(const TRect& rect) { changed_ = Union(changed_, Intersect(rect, image_.Bounds())); }
+  bool Inside(long long x, long long y) const {
+    return x >= 0 && y >= 0 && x < image_.Width() && y < image_.Height();
+  }
+
+  TPixelImage& image_;
+  TBrush brush_;
+  TPen pen_;
+  TFont font_;
+  TPoint pen_pos_;
+  TRect changed_;
+};

@@ -1,0 +1,31 @@
+// The services of the desktop the program runs on: the bell, the pointer, and the error
+// display. The window system's backend installs its own; before it does (and in tests)
+// a headless one answers: a silent bell, the pointer at the origin, errors on stderr.
+#pragma once
+
+#include <string>
+
+#include "ui/graphics.h"
+
+class TDesktop {
+ public:
+  virtual ~TDesktop() = default;
+  virtual void Bell() {}
+  // The pointer's position in screen coordinates.
+  virtual TPoint CursorPos() { return {}; }
+  // Shows an error to the user, who dismisses it.
+  virtual void ShowError(const std::string& caption, const std::string& text);
+};
+
+// The desktop in use.
+TDesktop& Desktop();
+// Makes `desktop` the one in use (nullptr: the headless one); returns the previous one.
+TDesktop* SetDesktop(TDesktop* desktop);
+
+// The system beep.
+void Beep();
+// How many beeps have sounded since the program started.
+long BeepCount();
+
+// The pointer's position in screen coordinates.
+void GetCursorPos(TPoint* point);

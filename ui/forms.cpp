@@ -1,0 +1,130 @@
+#include "ui/forms.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "ui/desktop.h"
+#include "ui/sysutils.h"
+
+TForm::TForm(const TFormProperties& properties)
+    : Properties(properties), image_(properties.ClientWidth, properties.ClientHeight) {
+  canvas_.Brush->Color = Properties.Color;
+  canvas_.Font->Name = Properties.Font.Name;
+  canvas_.Font->SetHeight(Properties.Font.Height);
+  canvas_.Font->Charset = Properties.Font.Charset;
+  canvas_.Font->Color = Properties.Font.Color;
+  canvas_.Font->Style = Properties.Font.Style;
+}
+
+TPoint TForm::ScreenToClient(TPoint screen) const {
+  auto clamp = [](long long v) {
+    return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+  };
+  return {clamp(static_cast<long long>(screen.X) - client_origin_.X),
+          clamp(static_cast<long long>(screen.Y) - client_origin_.Y)};
+}
+
+void TForm::Event(const TWindowEvent& event) {
+  switch (event.kind) {
+    case TWindowEvent::MouseDown:
+      return MouseDown(event);
+    case TWindowEvent::MouseUp:
+      return MouseUp(event);
+    case TWindowEvent::KeyDown:
+      return KeyDown(event);
+    case TWindowEvent::Paint:
+      return Paint();
+    case TWindowEvent::Resize:
+      return Resize(event.x, event.y);
+    case TWindowEvent::Move:
+      client_origin_ = {event.x, event.y};
+      return;
+    case TWindowEvent::Close:
+      return Close();
+  }
+}
+
+void TForm::MouseDown(const TWindowEvent& event) {
+  // The release of a left press raises OnClick, except after a double click's second press.
+  if (event.button == mbLeft) click_pending_ = (event.shift & ssDouble) == 0;
+  if (OnMouseDown) OnMouseDown(this, event.button, event.shift, event.x, event.y);
+}
+
+void TForm::MouseUp(const TWindowEvent& event) {
+  if (event.button != mbLeft || !click_pending_) return;
+  click_pending_ = false;
+  const bool inside =
+      event.x >= 0 && event.y >= 0 && event.x < ClientWidth() && event.y < ClientHeight();
+  if (inside && OnClick) OnClick(this);
+}
+
+void TForm::KeyDown(const TWindowEvent& event) {
+  std::uint16_t key = event.key;
+  if (OnKeyDown) OnKeyDown(this, key, event.shift);
+}
+
+void TForm::Paint() {
+  // The window is repainted from the retained picture, which OnPaint may draw over.
+  canvas_.MarkAllChanged();
+  if (OnPaint) OnPaint(this);
+}
+
+void TForm::Resize(int width, int height) {
+  if (width != image_.Width() || height != image_.Height()) image_.Resize(width, height);
+  canvas_.MarkAllChanged();
+}
+
+namespace {
+TApplication application;
+}  // namespace
+
+TApplication* Application = &application;
+
+TApplication::TApplication() = default;
+TApplication::~TApplication() = default;
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+  TForm& created = *form;
+  forms_.push_back(std::move(form));
+  try {
+    if (created.OnCreate) created.OnCreate(&created);
+  } catch (const std::exception& error) {
+    ShowException(&error);
+  } catch (...) {
+    const Exception unknown("");
+    ShowException(&unknown);
+  }
+}
+
+void TApplication::Run() {
+  TForm* form = MainForm();
+  if (form == nullptr) return;
+  if (!window_system_) window_system_ = OpenWindowSystem();
+  window_system_->Run(*form, [this, form](const TWindowEvent& event) { Dispatch(*form, event); });
+}
+
+void TApplication::Dispatch(TForm& form, const TWindowEvent& event) {
+  try {
+    form.Event(event);
+  } catch (const std::exception& error) {
+    ShowException(&error);
+  } catch (...) {
+    const Exception unknown("");
+    ShowException(&unknown);
+  }
+}
+
+void TApplication::ShowException(const std::exception* error) {
+  Desktop().ShowError(Title(), error != nullptr ? error->what() : "");
+}
+
+std::string TApplication::Title() const {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string name = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "spots";
+  name = name.substr(name.find_last_of('/') + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}

@@ -1,0 +1,81 @@
+// Colours, rectangles and the drawing tools (brush, pen, font) a canvas carries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A colour as 0x00BBGGRR: red in the lowest byte. Values with the top byte 0xFF name a
+// colour of the desktop's scheme instead; ColorToRGB resolves them.
+using TColor = std::uint32_t;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clWindowText = 0xFF000008;
+
+// The plain 0x00BBGGRR value of any colour, scheme colours included.
+TColor ColorToRGB(TColor color);
+
+inline constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return TColor{r} | TColor{g} << 8 | TColor{b} << 16;
+}
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// Left and top are inside, Right and Bottom just outside.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect Union(const TRect& a, const TRect& b);
+// The common part, empty (all zero) when there is none.
+TRect Intersect(const TRect& a, const TRect& b);
+
+struct TBrush {
+  TColor Color = clWhite;
+};
+
+struct TPen {
+  TColor Color = clBlack;
+};
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;  // a set of TFontStyle bits
+
+inline constexpr int DEFAULT_CHARSET = 1;
+inline constexpr int RUSSIAN_CHARSET = 204;
+
+// A font's description. The layer draws every font with its one built-in face, so these
+// values are kept as data. Screens count as 96 pixels per inch.
+class TFont {
+ public:
+  static constexpr int PixelsPerInch = 96;
+
+  std::string Name = "MS Sans Serif";
+  TColor Color = clWindowText;
+  int Charset = DEFAULT_CHARSET;
+  TFontStyles Style = 0;
+
+  // Negative: the character height in pixels, internal leading excluded.
+  int Height() const { return height_; }
+  void SetHeight(int height) { height_ = height; }
+  // In points: Size 10 is a character height of 13 pixels.
+  int Size() const;
+  void SetSize(int points);
+
+ private:
+  int height_ = -11;
+};

@@ -1,0 +1,51 @@
+#include "ui/image.h"
+
+#include <algorithm>
+#include <cstring>
+
+TPixelImage::TPixelImage(int width, int height) {
+  Resize(width, height);
+}
+
+void TPixelImage::CopyInto(TPixel* dst, int width, int height, int pitch) const {
+  const int w = std::min(width, width_);
+  for (int y = 0; y < height; ++y) {
+    TPixel* row = dst + static_cast<std::ptrdiff_t>(y) * pitch;
+    int kept = 0;
+    if (y < height_ && w > 0) {
+      std::memcpy(row, Row(y), sizeof(TPixel) * static_cast<std::size_t>(w));
+      kept = w;
+    }
+    std::fill(row + kept, row + width, TPixel{0});
+  }
+}
+
+void TPixelImage::Resize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  std::vector<TPixel> next(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  CopyInto(next.data(), width, height, width);
+  owned_ = std::move(next);
+  pixels_ = owned_.data();
+  width_ = width;
+  height_ = height;
+  pitch_ = width;
+}
+
+void TPixelImage::Lend(TPixel* pixels, int width, int height, int pitch) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (pixels == nullptr) width = height = 0;
+  if (pixels != pixels_) CopyInto(pixels, width, height, pitch);
+  owned_.clear();
+  owned_.shrink_to_fit();
+  pixels_ = pixels;
+  width_ = width;
+  height_ = height;
+  pitch_ = pitch;
+}
+
+void TPixelImage::Reclaim() {
+  if (!owned_.empty() || pixels_ == nullptr) return;
+  Resize(width_, height_);
+}

@@ -1,0 +1,53 @@
+// A 32-bit image in the window system's pixel layout (0x00RRGGBB), the memory a canvas
+// draws on. It either owns its pixels or draws on memory lent to it (the window's own
+// surface), so that the window's picture is held once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/graphics.h"
+
+using TPixel = std::uint32_t;  // 0x00RRGGBB
+
+// TColor (0x00BBGGRR) and the image's layout differ in the order of red and blue.
+constexpr TPixel PixelFromColor(TColor c) {
+  return (c & 0x00FF00) | (c & 0xFF) << 16 | (c >> 16 & 0xFF);
+}
+constexpr TColor ColorFromPixel(TPixel p) {
+  return PixelFromColor(p);
+}
+
+class TPixelImage {
+ public:
+  TPixelImage() = default;
+  // An owned, black image; negative sizes count as 0.
+  TPixelImage(int width, int height);
+
+  TPixelImage(const TPixelImage&) = delete;
+  TPixelImage& operator=(const TPixelImage&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  TRect Bounds() const { return {0, 0, width_, height_}; }
+
+  TPixel* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+  const TPixel* Row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+
+  // Owned pixels of a new size; what fits is kept at the same place, new area is black.
+  void Resize(int width, int height);
+  // Draws on lent memory from now on (pitch in pixels), first copying in what fits of the
+  // current content and blacking the rest. The memory must outlive its use here.
+  void Lend(TPixel* pixels, int width, int height, int pitch);
+  // Takes the pixels back into memory of its own, keeping the content.
+  void Reclaim();
+
+ private:
+  void CopyInto(TPixel* dst, int width, int height, int pitch) const;
+
+  std::vector<TPixel> owned_;
+  TPixel* pixels_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int pitch_ = 0;
+};

@@ -1,0 +1,259 @@
+// The window system on SDL2: the one place that talks to SDL. It opens the form's window,
+// lends the window's own pixels to the form's picture, turns SDL's events into the form's
+// events, and shows what each event changed.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ui/desktop.h"
+#include "ui/forms.h"
+#include "ui/sdl_keys.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+class SdlDesktop : public TDesktop {
+ public:
+  explicit SdlDesktop(SDL_Window* window) : window_(window) {}
+
+  void Bell() override {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      // Desktops turn the X bell into their alert sound.
+      XBell(info.info.x11.display, 0);
+      XFlush(info.info.x11.display);
+    } else if (isatty(STDERR_FILENO)) {
+      std::fputc('\a', stderr);
+      std::fflush(stderr);
+    }
+  }
+
+  TPoint CursorPos() override {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return {x, y};
+  }
+
+  void ShowError(const std::string& caption, const std::string& text) override {
+    TDesktop::ShowError(caption, text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window_);
+  }
+
+ private:
+  SDL_Window* window_;
+};
+
+TShiftState ModifierState() {
+  const SDL_Keymod mod = SDL_GetModState();
+  const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+  TShiftState shift = 0;
+  if (mod & KMOD_SHIFT) shift |= ssShift;
+  if (mod & KMOD_ALT) shift |= ssAlt;
+  if (mod & KMOD_CTRL) shift |= ssCtrl;
+  if (buttons & SDL_BUTTON_LMASK) shift |= ssLeft;
+  if (buttons & SDL_BUTTON_RMASK) shift |= ssRight;
+  if (buttons & SDL_BUTTON_MMASK) shift |= ssMiddle;
+  return shift;
+}
+
+bool MouseButton(Uint8 sdl_button, TMouseButton& button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      button = mbLeft;
+      return true;
+    case SDL_BUTTON_RIGHT:
+      button = mbRight;
+      return true;
+    case SDL_BUTTON_MIDDLE:
+      button = mbMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr const char* kNoDisplay = "cannot open a window: no display (DISPLAY is not set)";
+
+class SdlWindowSystem : public TWindowSystem {
+ public:
+  SdlWindowSystem() {
+    // Spots draws in software: a plain shared-memory image beats a GL surface on memory
+    // and start-up, and no first click is dropped while the window takes focus.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+      throw Exception(kNoDisplay);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+      throw Exception(std::string("cannot open a window: ") + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // Without a display SDL falls back to drivers that show nothing.
+    if (!chosen && (driver == nullptr ||
+                    (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+      SDL_Quit();
+      throw Exception(kNoDisplay);
+    }
+  }
+  ~SdlWindowSystem() override { SDL_Quit(); }
+
+  void Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) override;
+
+ private:
+  void AttachSurface(TForm& form);
+  void Show(TForm& form, const TRect& rect);
+  void Close(TForm& form, TDesktop* previous);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the window's differ
+};
+
+void SdlWindowSystem::AttachSurface(TForm& form) {
+  TPixelImage& image = form.Image();
+  image.Reclaim();  // the old surface goes with the next SDL_GetWindowSurface
+  if (picture_ != nullptr) SDL_FreeSurface(picture_);
+  picture_ = nullptr;
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr)
+    throw Exception(std::string("cannot draw on the window: ") + SDL_GetError());
+  const SDL_PixelFormat* f = surface_->format;
+  if (f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF) {
+    image.Lend(static_cast<TPixel*>(surface_->pixels), surface_->w, surface_->h,
+               surface_->pitch / 4);
+  } else {
+    image.Resize(surface_->w, surface_->h);
+    picture_ = SDL_CreateRGBSurfaceWithFormatFrom(image.Row(0), image.Width(), image.Height(), 32,
+                                                  image.Width() * 4, SDL_PIXELFORMAT_RGB888);
+  }
+  form.Canvas->MarkAllChanged();
+}
+
+void SdlWindowSystem::Show(TForm& form, const TRect& rect) {
+  if (rect.IsEmpty()) return;
+  SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
+  if (picture_ != nullptr) {
+    SDL_Rect to = r;
+    SDL_BlitSurface(picture_, &r, surface_, &to);
+  }
+  (void)form;
+  SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+}
+
+void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) {
+  const TFormProperties& p = form.Properties;
+  SDL_Rect bounds{p.Left, p.Top, p.ClientWidth, p.ClientHeight};
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (p.BorderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
+  if (p.WindowState == wsMaximized) {
+    // Created at the work area's size: without a window manager nothing maximises it.
+    SDL_GetDisplayUsableBounds(0, &bounds);
+    flags |= SDL_WINDOW_MAXIMIZED;
+  }
+  window_ = SDL_CreateWindow(p.Caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  if (window_ == nullptr) throw Exception(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_StopTextInput();
+  SdlDesktop desktop(window_);
+  TDesktop* previous = SetDesktop(&desktop);
+
+  auto moved = [&] {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    dispatch({.kind = TWindowEvent::Move, .x = x, .y = y});
+  };
+  auto resized = [&] {
+    AttachSurface(form);
+    dispatch({.kind = TWindowEvent::Resize, .x = form.Image().Width(), .y = form.Image().Height()});
+    dispatch({.kind = TWindowEvent::Paint});
+  };
+  try {
+    resized();
+    moved();
+    Show(form, form.Canvas->TakeChanged());
+    SDL_Event e;
+    while (!form.Closed() && SDL_WaitEvent(&e)) {
+      TMouseButton button = mbLeft;
+      switch (e.type) {
+        case SDL_QUIT:
+          dispatch({.kind = TWindowEvent::Close});
+          break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+              resized();
+              break;
+            case SDL_WINDOWEVENT_EXPOSED:
+              dispatch({.kind = TWindowEvent::Paint});
+              break;
+            case SDL_WINDOWEVENT_MOVED:
+              moved();
+              break;
+            case SDL_WINDOWEVENT_CLOSE:
+              dispatch({.kind = TWindowEvent::Close});
+              break;
+            default:
+              break;
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (!MouseButton(e.button.button, button)) break;
+          if (button == mbLeft) SDL_CaptureMouse(SDL_TRUE);
+          dispatch({.kind = TWindowEvent::MouseDown,
+                    .button = button,
+                    // SDL counts presses in a row; the even ones end a double click.
+                    .shift = ModifierState() |
+                             (button == mbLeft && e.button.clicks % 2 == 0 ? ssDouble : 0u),
+                    .x = e.button.x,
+                    .y = e.button.y});
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (!MouseButton(e.button.button, button)) break;
+          if (button == mbLeft) SDL_CaptureMouse(SDL_FALSE);
+          dispatch({.kind = TWindowEvent::MouseUp,
+                    .button = button,
+                    .shift = ModifierState(),
+                    .x = e.button.x,
+                    .y = e.button.y});
+          break;
+        case SDL_KEYDOWN: {
+          const bool num_lock = (e.key.keysym.mod & KMOD_NUM) != 0;
+          dispatch({.kind = TWindowEvent::KeyDown,
+                    .shift = ModifierState(),
+                    .key = VirtualKeyFromScancode(e.key.keysym.scancode, num_lock)});
+          if (e.key.keysym.scancode == SDL_SCANCODE_F4 && (e.key.keysym.mod & KMOD_ALT))
+            dispatch({.kind = TWindowEvent::Close});
+          break;
+        }
+        default:
+          break;
+      }
+      Show(form, form.Canvas->TakeChanged());
+    }
+  } catch (...) {
+    Close(form, previous);
+    throw;
+  }
+  Close(form, previous);
+}
+
+void SdlWindowSystem::Close(TForm& form, TDesktop* previous) {
+  // The picture goes with the window.
+  form.Image().Lend(nullptr, 0, 0, 0);
+  if (picture_ != nullptr) SDL_FreeSurface(picture_);
+  picture_ = nullptr;
+  SetDesktop(previous);
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TWindowSystem> OpenWindowSystem() {
+  return std::make_unique<SdlWindowSystem>();
+}

@@ -1,0 +1,35 @@
+#include "ui/string_list.h"
+
+#include "ui/sysutils.h"
+
+namespace {
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int TStringList::Add(std::string s) {
+  items_.push_back(std::move(s));
+  return Count() - 1;
+}
+
+int TStringList::IndexOf(std::string_view s) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (SameTextAscii(items_[i], s)) return static_cast<int>(i);
+  return -1;
+}
+
+const std::string& TStringList::StringsProperty::operator[](int k) const {
+  if (k < 0 || k >= list_.Count())
+    throw EListError("List index out of bounds (" + IntToStr(k) + ")");
+  return list_.items_[static_cast<std::size_t>(k)];
+}
