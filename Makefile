@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # CI treats warnings as errors.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test build configure deps-build deps-test clean
+.PHONY: run test build configure deps-build deps-test screenshot clean
 
 run: deps-build build
 	./$(BUILD)/spots
@@ -24,6 +24,10 @@ configure:
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The README's picture, taken in a private X server.
+screenshot: deps-test build
+	./$(BUILD)/tests/screenshot ./$(BUILD)/spots docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD)

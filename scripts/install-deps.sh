@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
-test=(googletest libgtest-dev xvfb xdotool)
+test=(googletest libgtest-dev zlib1g-dev xvfb xdotool)
 bench=(libbenchmark-dev xvfb xdotool)
 
 wanted=("${build[@]}")

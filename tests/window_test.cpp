@@ -1,0 +1,165 @@
+// The real program in a private X server: clicks and keys sent through xdotool, the
+// results read off the screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "x_session.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kCyan = 0x00FFFF,
+                        kSilver = 0xC0C0C0;
+// The top of the panel's "1", which turns red when the red channel is off.
+constexpr int kDigitOneX = 5, kDigitOneY = 6;
+constexpr int kDigitTwoX = 15, kDigitTwoY = 6;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string ErrorFile(const char* name) {
+  return ::testing::TempDir() + "spots-" + name + ".stderr";
+}
+
+class SpotsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.Ok()) << "no Xvfb";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    errors = ErrorFile(info->name());
+    spots = std::make_unique<ChildProcess>(std::vector<std::string>{SPOTS_PROGRAM},
+                                           std::vector<std::string>{x.EnvDisplay()}, errors);
+    ASSERT_TRUE(x.WaitForPixel(0, 2, kWhite, 10000)) << "no panel; stderr: " << ReadFile(errors);
+  }
+  void Click(int x_pos, int y_pos, int button = 1) {
+    ASSERT_EQ(x.Xdotool("mousemove " + std::to_string(x_pos) + " " + std::to_string(y_pos) +
+                        " click --delay 0 " + std::to_string(button)),
+              0);
+  }
+  void Key(const std::string& keys) { ASSERT_EQ(x.Xdotool("key --delay 0 " + keys), 0); }
+  // Waits until the program has handled everything sent so far: it handles input in
+  // order, so once green has gone off and on again, all before it is done.
+  void Settle() {
+    Key("2");
+    ASSERT_TRUE(x.WaitForPixel(kDigitTwoX, kDigitTwoY, kRed));
+    Key("2");
+    ASSERT_TRUE(x.WaitForPixel(kDigitTwoX, kDigitTwoY, kBlack));
+  }
+
+  XSession x{1024, 768};
+  std::string errors;
+  std::unique_ptr<ChildProcess> spots;
+};
+
+TEST_F(SpotsWindowTest, OpensBlackAndCoversTheScreen) {
+  EXPECT_EQ(x.Pixel(500, 400), kBlack);
+  EXPECT_EQ(x.Pixel(1023, 767), kBlack);
+  EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack) << "a black digit on the white panel";
+  EXPECT_EQ(x.Pixel(29, 15), kWhite);
+}
+
+TEST_F(SpotsWindowTest, ClicksPlaceSpotsAndKeysSwitchChannels) {
+  Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite)) << "a white spot";
+  EXPECT_EQ(x.Pixel(399, 300), 0x030303u) << "the rim ring";
+  EXPECT_EQ(x.Pixel(400, 300), kBlack);
+
+  Key("1");
+  ASSERT_TRUE(x.WaitForPixel(kDigitOneX, kDigitOneY, kRed)) << "red switched off";
+  Click(600, 300);
+  ASSERT_TRUE(x.WaitForPixel(600, 300, kCyan)) << "a spot without red";
+  EXPECT_EQ(x.Pixel(300, 300), kWhite) << "the first spot keeps its colour";
+
+  Click(650, 300);  // too close: only a beep
+  Settle();
+  EXPECT_EQ(x.Pixel(650, 300), x.Pixel(550, 300)) << "nothing drawn over the spot";
+  EXPECT_TRUE(spots->Running());
+}
+
+TEST_F(SpotsWindowTest, ThePanelsCellsSwitchChannelsAndPlaceNothing) {
+  Click(5, 5);
+  ASSERT_TRUE(x.WaitForPixel(kDigitOneX, kDigitOneY, kRed));
+  Settle();
+  EXPECT_EQ(x.Pixel(5, 5), kWhite) << "no spot on the panel";
+  EXPECT_EQ(x.Pixel(5, 30), kBlack) << "nor below it";
+  Click(5, 5);
+  ASSERT_TRUE(x.WaitForPixel(kDigitOneX, kDigitOneY, kBlack)) << "and back on";
+}
+
+TEST_F(SpotsWindowTest, TheKeypadSwitchesWithNumLockOnOnly) {
+  Key("KP_End");  // the keypad's 1 with Num Lock off
+  Settle();
+  EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack);
+  Key("KP_1");  // xdotool turns Num Lock on around it
+  ASSERT_TRUE(x.WaitForPixel(kDigitOneX, kDigitOneY, kRed));
+}
+
+TEST_F(SpotsWindowTest, ARightClickClearsTheWindow) {
+  Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  Click(700, 500, 3);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kBlack));
+  Click(350, 300);
+  ASSERT_TRUE(x.WaitForPixel(350, 300, kWhite)) << "the former place is free again";
+}
+
+TEST_F(SpotsWindowTest, SpotsStayVisibleWhenAnotherWindowCoveredThem) {
+  Click(300, 300);
+  constexpr std::uint32_t kHalfway = 0x7F7F7F;  // 50 px from the centre
+  ASSERT_TRUE(x.WaitForPixel(350, 300, kHalfway));
+  const unsigned long cover = x.OverlayWindow(0, 0, 500, 500);
+  ASSERT_NE(cover, 0u);
+  ASSERT_TRUE(x.WaitForPixel(350, 300, kWhite)) << "covered";
+  x.DestroyWindow(cover);
+  ASSERT_TRUE(x.WaitForPixel(350, 300, kHalfway)) << "the spot is back";
+  EXPECT_EQ(x.Pixel(300, 300), kWhite);
+  EXPECT_EQ(x.Pixel(399, 300), 0x030303u);
+  EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack) << "the panel is drawn again";
+}
+
+TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
+  auto count_pixels = [&] {
+    int silver = 0;
+    for (auto p : x.Grab(34, 2, 14, 16)) silver += p == kSilver;
+    return silver;
+  };
+  const int zero = count_pixels();
+  EXPECT_GT(zero, 0);
+  Click(300, 300);
+  Click(600, 300);
+  ASSERT_TRUE(x.WaitForPixel(600, 300, kWhite));
+  EXPECT_NE(count_pixels(), zero);
+}
+
+TEST_F(SpotsWindowTest, AltF4EndsTheProgramWithZero) {
+  Key("alt+F4");
+  EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);
+}
+
+TEST_F(SpotsWindowTest, InterruptAndTerminateEndTheProgramWithZero) {
+  spots->Signal(SIGINT);
+  EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);
+  SetUp();
+  spots->Signal(SIGTERM);
+  EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);
+}
+
+TEST(SpotsWithoutDisplay, SaysSoAndFails) {
+  const std::string errors = ErrorFile("no-display");
+  ChildProcess spots({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", SPOTS_PROGRAM}, {}, errors);
+  EXPECT_EQ(spots.Wait(10000), 1);
+  const std::string said = ReadFile(errors);
+  EXPECT_NE(said.find("no display"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+}  // namespace
