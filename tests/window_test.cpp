@@ -126,6 +126,19 @@ TEST_F(SpotsWindowTest, SpotsStayVisibleWhenAnotherWindowCoveredThem) {
   EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack) << "the panel is drawn again";
 }
 
+TEST_F(SpotsWindowTest, AResizedWindowKeepsWhatStillFits) {
+  Click(300, 300);
+  Click(700, 500);
+  ASSERT_TRUE(x.WaitForPixel(700, 500, kWhite));
+  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 600 400"), 0);
+  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 1024 768"), 0);
+  Click(300, 700);  // a spot placed after the resize shows it is done
+  ASSERT_TRUE(x.WaitForPixel(300, 700, kWhite));
+  EXPECT_EQ(x.Pixel(300, 300), kWhite) << "inside the small window: kept";
+  EXPECT_EQ(x.Pixel(700, 500), kBlack) << "outside it: gone, black";
+  EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack);
+}
+
 TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
   auto count_pixels = [&] {
     int silver = 0;
