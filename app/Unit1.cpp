@@ -7,7 +7,7 @@
 #include "ui/desktop.h"
 
 TForm1* Form1 = nullptr;
-std::unique_ptr<TStringList> Points;
+std::unique_ptr<TSpotRegistry> Points;
 bool ChannelOff[3] = {false, false, false};
 int CenterX = 0, CenterY = 0;
 
@@ -18,7 +18,7 @@ TForm1::TForm1() : TForm(Form1Resource().Properties) {
 void TForm1::FormCreate(TObject*) {
   DoubleBuffered = true;
   ChannelOff[2] = ChannelOff[1] = ChannelOff[0] = false;
-  Points = std::make_unique<TStringList>();
+  Points = std::make_unique<TSpotRegistry>();
   PlaceOnClick = true;
 }
 

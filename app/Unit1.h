@@ -7,7 +7,7 @@
 
 #include "ui/controls.h"
 #include "ui/forms.h"
-#include "ui/string_list.h"
+#include "field/registry.h"
 
 class TForm1 : public TForm {
  public:
@@ -34,7 +34,7 @@ const TFormResource<TForm1>& Form1Resource();
 
 extern TForm1* Form1;
 // The spots placed since the last clear, as keys "x,y" in the order they were placed.
-extern std::unique_ptr<TStringList> Points;
+extern std::unique_ptr<TSpotRegistry> Points;
 // Red, green and blue: true while that channel of new spots is switched off.
 extern bool ChannelOff[3];
 // The centre of the spot being placed.

@@ -8,25 +8,45 @@
 
 namespace {
 
-// Spots up to this radius are drawn from a precomputed square of levels, so that a spot
-// costs about as much as filling its square; larger ones are computed pixel by pixel.
-constexpr int kStampRadius = 511;
+// Spots up to this radius are drawn from a precomputed square, so that a spot costs about
+// as much as filling its square; larger ones are computed row by row.
+constexpr int kStampRadius = 510;
 
-// The levels of the whole (2r + 1)² square of a spot, row after row, for the last radius
-// asked for (always SpotRadius in the program).
-const std::vector<std::uint8_t>& Stamp(int r) {
-  static int radius = -1;
-  static std::vector<std::uint8_t> levels;
-  if (radius != r) {
-    const int side = 2 * r + 1;
-    levels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x)
-        levels[static_cast<std::size_t>(y) * side + x] =
-            static_cast<std::uint8_t>(SpotLevel(PointDistance(x, y, r, r), r));
-    radius = r;
+TColor Grey(int level) {
+  const auto v = static_cast<TColor>(level);
+  return v | v << 8 | v << 16;
+}
+
+// A spot's (2r + 1)² square as greys, row after row, with each row's lit run: the levels
+// fall with the distance from the centre, so the pixels a row lights are consecutive.
+struct Stamp {
+  int radius = -1;
+  std::vector<TColor> greys;
+  std::vector<std::pair<int, int>> runs;  // per row: first lit column, one past the last
+};
+
+// The stamp of the last radius asked for (always SpotRadius in the program).
+const Stamp& StampFor(int r) {
+  static Stamp stamp;
+  if (stamp.radius == r) return stamp;
+  const int side = 2 * r + 1;
+  stamp.greys.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+  stamp.runs.assign(static_cast<std::size_t>(side), {0, 0});
+  for (int y = 0; y < side; ++y) {
+    auto& [first, last] = stamp.runs[static_cast<std::size_t>(y)];
+    first = side;
+    for (int x = 0; x < side; ++x) {
+      const int level = SpotLevel(PointDistance(x, y, r, r), r);
+      stamp.greys[static_cast<std::size_t>(y) * side + x] = Grey(level);
+      if (level != 0) {
+        first = std::min(first, x);
+        last = x + 1;
+      }
+    }
+    if (last == 0) first = 0;
   }
-  return levels;
+  stamp.radius = r;
+  return stamp;
 }
 
 }  // namespace
@@ -46,29 +66,39 @@ TColor SpotChannels(const bool (&channel_off)[3]) {
 
 void PaintSpot(TCanvas& canvas, int cx, int cy, int r, TColor channels) {
   if (r <= 0) return;
-  // The part of the spot's square that lies on the canvas, found in 64 bits so that a
-  // centre or radius at the ends of int cannot overflow.
+  // The part of the spot's square on the canvas, found in 64 bits so that a centre or
+  // radius at the ends of int cannot overflow. Where any of it is visible, the square's
+  // corner lies within r of the canvas and fits an int.
   const TRect clip = canvas.ClipRect();
-  const long long left = std::max<long long>(static_cast<long long>(cx) - r, clip.Left);
-  const long long top = std::max<long long>(static_cast<long long>(cy) - r, clip.Top);
-  const long long right = std::min<long long>(static_cast<long long>(cx) + r + 1, clip.Right);
-  const long long bottom = std::min<long long>(static_cast<long long>(cy) + r + 1, clip.Bottom);
-  if (left >= right || top >= bottom) return;
-  const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
-  const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
+  const long long left = static_cast<long long>(cx) - r, top = static_cast<long long>(cy) - r;
+  const long long visible_left = std::max<long long>(left, clip.Left);
+  const long long visible_right =
+      std::min<long long>(static_cast<long long>(cx) + r + 1, clip.Right);
+  const long long visible_top = std::max<long long>(top, clip.Top);
+  const long long visible_bottom =
+      std::min<long long>(static_cast<long long>(cy) + r + 1, clip.Bottom);
+  if (visible_left >= visible_right || visible_top >= visible_bottom) return;
 
   if (r <= kStampRadius) {
-    const std::ptrdiff_t side = 2 * r + 1;
-    const std::uint8_t* origin = Stamp(r).data() + (top - (static_cast<long long>(cy) - r)) * side +
-                                 (left - (static_cast<long long>(cx) - r));
-    canvas.DrawLevels(x0, y0, width, height, origin, side, channels);
+    const Stamp& stamp = StampFor(r);
+    const int side = 2 * r + 1;
+    canvas.DrawGreyShape(static_cast<int>(left), static_cast<int>(top),
+                         {side, side, stamp.greys.data(), stamp.runs.data()}, channels);
     return;
   }
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
-  for (int y = y0; y < y0 + height; ++y) {
-    for (int i = 0; i < width; ++i)
-      row[static_cast<std::size_t>(i)] =
-          static_cast<std::uint8_t>(SpotLevel(PointDistance(x0 + i, y, cx, cy), r));
-    canvas.DrawLevels(x0, y, width, 1, row.data(), width, channels);
+  // Only the visible part is computed, a row at a time: the canvas bounds the work,
+  // whatever r is.
+  const int width = static_cast<int>(visible_right - visible_left);
+  std::vector<TColor> row(static_cast<std::size_t>(width));
+  for (long long y = visible_top; y < visible_bottom; ++y) {
+    std::pair<int, int> run{width, 0};
+    for (int i = 0; i < width; ++i) {
+      const int level = SpotLevel(
+          PointDistance(static_cast<int>(visible_left + i), static_cast<int>(y), cx, cy), r);
+      row[static_cast<std::size_t>(i)] = Grey(level);
+      if (level != 0) run = {std::min(run.first, i), i + 1};
+    }
+    canvas.DrawGreyShape(static_cast<int>(visible_left), static_cast<int>(y),
+                         {width, 1, row.data(), &run}, channels);
   }
 }

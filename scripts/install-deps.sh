@@ -4,8 +4,8 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
-test=(googletest libgtest-dev zlib1g-dev xvfb xdotool)
-bench=(libbenchmark-dev xvfb xdotool)
+test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool)
+bench=(libbenchmark-dev zlib1g-dev libxtst-dev xvfb)
 
 wanted=("${build[@]}")
 for task in "$@"; do

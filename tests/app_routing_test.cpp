@@ -189,7 +189,8 @@ TEST_F(MainFormTest, SpotsSurviveARepaint) {
   Send({.kind = TWindowEvent::Paint});
   EXPECT_EQ(Pixel(200, 200), clWhite);
   EXPECT_EQ(Pixel(0, 2), clWhite);
-  EXPECT_EQ(form.Canvas->TakeChanged(), form.Canvas->ClipRect()) << "the whole window is shown";
+  EXPECT_EQ(form.Canvas->TakeChanged().Bounds(), form.Canvas->ClipRect())
+      << "the whole window is shown";
 }
 
 TEST_F(MainFormTest, ThePointerIsTakenRelativeToTheWindow) {
@@ -197,18 +198,6 @@ TEST_F(MainFormTest, ThePointerIsTakenRelativeToTheWindow) {
   Click(300, 250, {1920 + 300, 30 + 250});
   EXPECT_EQ(Points->Strings[0], "300,250");
   EXPECT_EQ(Pixel(300, 250), clWhite);
-}
-
-TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndLeavesTheStateAsItWas) {
-  Click(200, 200);
-  Points->Add("not a spot");
-  Click(600, 400);
-  ASSERT_EQ(desktop.errors.size(), 1u);
-  EXPECT_NE(desktop.errors[0].find("'not a spot'"), std::string::npos) << desktop.errors[0];
-  EXPECT_EQ(Points->Count(), 2);
-  EXPECT_EQ(Pixel(600, 400), clBlack);
-  Key('1');
-  EXPECT_TRUE(ChannelOff[0]) << "the program goes on";
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(AdmitPoint, AroundOneSpotFollowsTheRoundedDistance) {
       {"far away to the upper left", -5000, -5000, TAdmission::Admitted},
   };
   for (const auto& c : cases) {
-    TStringList points;
+    TSpotRegistry points;
     ASSERT_EQ(AdmitPoint(points, 300, 300), TAdmission::Admitted);
     EXPECT_EQ(AdmitPoint(points, c.x, c.y), c.expected) << c.why;
     const int count = c.expected == TAdmission::Admitted ? 2 : 1;
@@ -44,14 +44,14 @@ TEST(AdmitPoint, AroundOneSpotFollowsTheRoundedDistance) {
 
 TEST(AdmitPoint, AnEmptyRegistryAdmitsAnyPoint) {
   for (const auto& [x, y] : {std::pair{0, 0}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {-1, 7}}) {
-    TStringList points;
+    TSpotRegistry points;
     EXPECT_EQ(AdmitPoint(points, x, y), TAdmission::Admitted);
     EXPECT_EQ(points.Count(), 1);
   }
 }
 
 TEST(AdmitPoint, ComparesWithEverySpotInOrderOfPlacing) {
-  TStringList points;
+  TSpotRegistry points;
   for (int x : {0, 400, 800, 1200}) ASSERT_EQ(AdmitPoint(points, x, 0), TAdmission::Admitted);
   EXPECT_EQ(points.IndexOf("1200,0"), 3);
   // Far from all but the last one.
@@ -60,7 +60,7 @@ TEST(AdmitPoint, ComparesWithEverySpotInOrderOfPlacing) {
 }
 
 TEST(AdmitPoint, NegativeKeysParseBackAsNegative) {
-  TStringList points;
+  TSpotRegistry points;
   ASSERT_EQ(AdmitPoint(points, -300, -300), TAdmission::Admitted);
   EXPECT_EQ(points.Strings[0], "-300,-300");
   // Read as positive, this spot would be far from (-300, -150).
@@ -69,7 +69,7 @@ TEST(AdmitPoint, NegativeKeysParseBackAsNegative) {
 }
 
 TEST(AdmitPoint, AfterAClearTheFormerPlaceIsFree) {
-  TStringList points;
+  TSpotRegistry points;
   ASSERT_EQ(AdmitPoint(points, 300, 300), TAdmission::Admitted);
   points.Clear();
   EXPECT_EQ(AdmitPoint(points, 300, 300), TAdmission::Admitted);
@@ -77,18 +77,27 @@ TEST(AdmitPoint, AfterAClearTheFormerPlaceIsFree) {
 }
 
 TEST(AdmitPoint, SpotsAtTheEndsOfIntKeepApart) {
-  TStringList points;
+  TSpotRegistry points;
   ASSERT_EQ(AdmitPoint(points, INT_MAX, INT_MAX), TAdmission::Admitted);
   EXPECT_EQ(AdmitPoint(points, INT_MIN, INT_MIN), TAdmission::Admitted);
   EXPECT_EQ(AdmitPoint(points, INT_MAX - 100, INT_MAX), TAdmission::Refused);
 }
 
-TEST(IsFarFromAll, RejectsKeysThatAreNotPoints) {
-  for (const char* key : {"", "12", "1,", ",2", "1,2,3", "a,b", "99999999999,0"}) {
-    TStringList list;
-    list.Add(key);
-    EXPECT_THROW(IsFarFromAll(list, 0, 0, MinSpotSpacing), EConvertError) << "'" << key << "'";
+TEST(TSpotRegistry, RefusesTextThatIsNotAKeyAndStaysAsItWas) {
+  TSpotRegistry points;
+  points.Add("5,6");
+  for (const char* key : {"", "12", "1,", ",2", "1,2,3", "a,b", "1, 2", "99999999999,0", "-,1"}) {
+    EXPECT_THROW(points.Add(key), EConvertError) << "'" << key << "'";
+    EXPECT_EQ(points.Count(), 1);
+    EXPECT_EQ(points.Centres().size(), 1u);
   }
+  EXPECT_EQ(points.Add("+7,-2147483648"), 1) << "what StrToInt reads is a key";
+  EXPECT_EQ(points.Centres()[1], (TPoint{7, INT_MIN}));
+  points.Delete(0);
+  EXPECT_EQ(points.Strings[0], "+7,-2147483648");
+  EXPECT_EQ(points.Centres()[0], (TPoint{7, INT_MIN}));
+  EXPECT_THROW(points.Delete(1), EListError);
+  EXPECT_EQ(points.IndexOf("+7,-2147483648"), 0);
 }
 
 }  // namespace

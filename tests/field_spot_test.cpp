@@ -56,7 +56,7 @@ TEST_F(SpotTest, WritesEveryPixelOfTheDiscAndNothingElse) {
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[200][150]), clWhite) << "255 at the centre";
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[300][150]), kMark) << "the rim, d = 100";
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[299][150]), RGB(3, 3, 3)) << "d = 99";
-  EXPECT_EQ(canvas.TakeChanged(), (TRect{100, 50, 301, 251}));
+  EXPECT_EQ(canvas.TakeChanged().Bounds(), (TRect{101, 51, 300, 250})) << "what was written";
 }
 
 TEST_F(SpotTest, TakesOutTheChannelsThatAreOff) {
@@ -82,7 +82,7 @@ TEST_F(SpotTest, NearAnEdgeWritesOnlyWhatFallsInside) {
 TEST_F(SpotTest, SmallAndEmptyRadii) {
   PaintSpot(canvas, 10, 10, 1, clWhite);
   ExpectSpot(10, 10, 1, clWhite);
-  EXPECT_EQ(canvas.TakeChanged(), (TRect{9, 9, 12, 12})) << "the scanned square";
+  EXPECT_EQ(canvas.TakeChanged().Bounds(), (TRect{10, 10, 11, 11}));
   for (int r : {0, -1, INT_MIN}) PaintSpot(canvas, 10, 10, r, clWhite);
   ExpectSpot(10, 10, 1, clWhite);
 }

@@ -40,7 +40,7 @@ TEST_F(CanvasTest, PixelsKeepTheColourWrittenAndIgnoreTheOutside) {
     canvas.Pixels[x][y] = clWhite;
     EXPECT_EQ(static_cast<TColor>(canvas.Pixels[x][y]), clBlack) << "outside reads black";
   }
-  EXPECT_EQ(canvas.TakeChanged(), (TRect{3, 4, 4, 5}));
+  EXPECT_EQ(canvas.TakeChanged().Bounds(), (TRect{3, 4, 4, 5}));
   canvas.Pixels[0][0] = clWindowText;
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[0][0]), clBlack) << "scheme colours resolve";
 }
@@ -52,9 +52,9 @@ TEST_F(CanvasTest, FillRectLeavesOutItsRightAndBottomEdges) {
   EXPECT_EQ(Row(1, clWhite, 0, 6), "..xxx.");
   EXPECT_EQ(Row(2, clWhite, 0, 6), "..xxx.");
   EXPECT_EQ(Row(3, clWhite, 0, 6), "......");
-  EXPECT_EQ(canvas.TakeChanged(), (TRect{2, 1, 5, 3}));
+  EXPECT_EQ(canvas.TakeChanged().Bounds(), (TRect{2, 1, 5, 3}));
   canvas.FillRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX});
-  EXPECT_EQ(canvas.TakeChanged(), canvas.ClipRect()) << "clipped to the image";
+  EXPECT_EQ(canvas.TakeChanged().Bounds(), canvas.ClipRect()) << "clipped to the image";
   canvas.FillRect({5, 5, 5, 9});
   canvas.FillRect({7, 5, 3, 9});
   EXPECT_TRUE(canvas.TakeChanged().IsEmpty()) << "empty and inverted rectangles fill nothing";
@@ -95,7 +95,7 @@ TEST_F(CanvasTest, TextIsOpaqueInCellsOfOneAdvance) {
   canvas.Font->Color = clRed;
   canvas.TextOut(1, -2, "1a");
   // Two cells of 7 columns from x 1 over rows -2 .. 13, cut at the image's top.
-  EXPECT_EQ(canvas.TakeChanged(), (TRect{1, 0, 15, 12}));
+  EXPECT_EQ(canvas.TakeChanged().Bounds(), (TRect{1, 0, 15, 12}));
   EXPECT_EQ(canvas.PenPos(), (TPoint{15, -2}));
   int ink = 0;
   for (int y = 0; y < 12; ++y)
@@ -131,19 +131,26 @@ TEST(BuiltinFont, DigitsAreDistinctAndKeepABlankColumnOnEachSide) {
   }
 }
 
-TEST_F(CanvasTest, LevelsBecomeGreysInTheChannelsLeftOn) {
-  const std::vector<std::uint8_t> levels{0, 1, 128, 255, 7, 0};
-  canvas.DrawLevels(2, 3, 3, 2, levels.data(), 3, RGB(0, 255, 255));
-  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][3]), kMark) << "level 0 leaves the pixel";
+TEST_F(CanvasTest, GreyShapesLightTheirRunsInTheChannelsLeftOn) {
+  const TColor greys[] = {RGB(9, 9, 9), RGB(1, 1, 1),       RGB(128, 128, 128),
+                          RGB(7, 7, 7), RGB(255, 255, 255), RGB(0, 0, 0)};
+  const std::pair<int, int> runs[] = {{1, 3}, {0, 3}};
+  const TGreyShape shape{3, 2, greys, runs};
+  canvas.DrawGreyShape(2, 3, shape, RGB(0, 255, 255));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][3]), kMark) << "left of the first run";
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][3]), RGB(0, 1, 1));
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[4][3]), RGB(0, 128, 128));
-  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][4]), RGB(0, 255, 255));
-  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][4]), RGB(0, 7, 7));
-  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[4][4]), kMark);
-  EXPECT_EQ(canvas.TakeChanged(), (TRect{2, 3, 5, 5}));
-  canvas.DrawLevels(18, 10, 3, 2, levels.data(), 3, clWhite);
-  EXPECT_EQ(canvas.TakeChanged(), (TRect{18, 10, 20, 12})) << "clipped at the corner";
-  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[18][11]), clWhite);
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][4]), RGB(0, 7, 7));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][4]), RGB(0, 255, 255));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[4][4]), clBlack) << "black inside a run is drawn";
+  EXPECT_EQ(canvas.TakeChanged().Bounds(), (TRect{2, 3, 5, 5}));
+  canvas.DrawGreyShape(-2, 11, shape, clWhite);
+  EXPECT_EQ(canvas.TakeChanged().Bounds(), (TRect{0, 11, 1, 12}))
+      << "clipped at the left and bottom";
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[0][11]), RGB(128, 128, 128));
+  for (auto [x, y] : {std::pair{19, 12}, {18, -2}, {INT_MAX, 0}, {INT_MIN, INT_MIN}})
+    canvas.DrawGreyShape(x, y, shape, clWhite);
+  EXPECT_TRUE(canvas.TakeChanged().IsEmpty()) << "shapes off the image draw nothing";
 }
 
 TEST(PixelImage, ResizingKeepsWhatFitsAndBlacksTheRest) {
@@ -178,6 +185,38 @@ TEST(PixelImage, LentMemoryTakesTheContentAndGivesItBack) {
   window.assign(window.size(), 0);
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][2]), clWhite);
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[1][1]), clRed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TRegion, KeepsFarApartChangesApartAndMergesTheRest) {
+  struct Case {
+    const char* why;
+    std::vector<TRect> added;
+    std::vector<TRect> boxes;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"empty rectangles add nothing", {{5, 5, 5, 9}, {}}, {}},
+      {"a spot far from the panel",
+       {{0, 2, 48, 18}, {900, 400, 1101, 601}},
+       {{0, 2, 48, 18}, {900, 400, 1101, 601}}},
+      {"overlapping boxes merge", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{0, 0, 15, 15}}},
+      {"neighbours merge where the union costs no more",
+       {{0, 0, 10, 10}, {10, 0, 20, 10}},
+       {{0, 0, 20, 10}}},
+      {"a fifth box joins the one that grows least",
+       {{0, 0, 1, 1}, {100, 0, 101, 1}, {200, 0, 201, 1}, {300, 0, 301, 1}, {290, 0, 291, 1}},
+       {{0, 0, 1, 1}, {100, 0, 101, 1}, {200, 0, 201, 1}, {290, 0, 301, 1}}},
+  };
+  for (const auto& c : cases) {
+    TRegion region;
+    for (const TRect& r : c.added) region.Add(r);
+    std::vector<TRect> boxes;
+    for (int i = 0; i < region.Count(); ++i) boxes.push_back(region[i]);
+    EXPECT_EQ(boxes, c.boxes) << c.why;
+  }
 }
 
 }  // namespace

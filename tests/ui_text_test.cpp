@@ -55,6 +55,9 @@ TEST(TStringList, KeepsOrderAndFindsTheFirstMatchIgnoringCase) {
   EXPECT_EQ(list.Strings[2], "abc");
   EXPECT_THROW(list.Strings[3], EListError);
   EXPECT_THROW(list.Strings[-1], EListError);
+  list.Delete(1);
+  EXPECT_EQ(list.IndexOf("ABC"), 1) << "the later duplicate moved up";
+  EXPECT_THROW(list.Delete(2), EListError);
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.IndexOf("1,2"), -1);

@@ -153,6 +153,24 @@ TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
   EXPECT_NE(count_pixels(), zero);
 }
 
+// CPU time the process has used, in nanoseconds.
+long long CpuNs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = -1;
+  stat >> ns;
+  return ns;
+}
+
+TEST_F(SpotsWindowTest, SitsIdleWithoutInput) {
+  Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  const long long before = CpuNs(spots->Pid());
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long long used = CpuNs(spots->Pid()) - before;
+  EXPECT_LT(used, 20'000'000) << "CPU ns in 2 s without input";
+}
+
 TEST_F(SpotsWindowTest, AltF4EndsTheProgramWithZero) {
   Key("alt+F4");
   EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);

@@ -7,6 +7,20 @@
 
 namespace {
 __extension__ typedef __int128 Int128;  // a product of two 64-bit values
+
+// The inner loops of FillRect and DrawGreyShape, built for AVX2 too where the processor has
+// it: a spot then costs about as much as filling its square.
+__attribute__((target_clones("avx2", "default"))) void FillRow(TPixel* __restrict dst, int n,
+                                                               TPixel p) {
+  for (int i = 0; i < n; ++i) dst[i] = p;
+}
+
+__attribute__((target_clones("avx2", "default"))) void MaskRow(TPixel* __restrict dst,
+                                                               const TColor* __restrict src, int n,
+                                                               TPixel mask) {
+  // A grey has the same bytes in either layout, so it needs no reordering.
+  for (int i = 0; i < n; ++i) dst[i] = src[i] & mask;
+}
 }  // namespace
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
@@ -24,8 +38,7 @@ void TCanvas::FillRect(const TRect& rect) {
   const TRect r = Intersect(rect, image_.Bounds());
   if (r.IsEmpty()) return;
   const TPixel p = PixelFromColor(ColorToRGB(brush_.Color));
-  for (int y = r.Top; y < r.Bottom; ++y)
-    std::fill(image_.Row(y) + r.Left, image_.Row(y) + r.Right, p);
+  for (int y = r.Top; y < r.Bottom; ++y) FillRow(image_.Row(y) + r.Left, r.Width(), p);
   Changed(r);
 }
 
@@ -47,14 +60,20 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
                  static_cast<int>(std::min<long long>(
                      static_cast<long long>(y) + builtin_font::CellHeight, 0x7FFFFFFF))},
                 image_.Bounds());
+  const auto first =
+      static_cast<std::size_t>((static_cast<long long>(cells.Left) - x) / builtin_font::Advance);
   for (int py = cells.Top; py < cells.Bottom; ++py) {
     TPixel* row = image_.Row(py);
-    for (int px = cells.Left; px < cells.Right; ++px) {
-      const long long offset = static_cast<long long>(px) - x;
-      const char c = text[static_cast<std::size_t>(offset / builtin_font::Advance)];
-      const int column = static_cast<int>(offset % builtin_font::Advance);
-      const bool inked = builtin_font::GlyphRow(c, py - y) >> column & 1u;
-      row[px] = inked ? ink : paper;
+    for (std::size_t k = first; k < text.size(); ++k) {
+      const long long left = x + static_cast<long long>(k) * builtin_font::Advance;
+      if (left >= cells.Right) break;
+      const unsigned bits = builtin_font::GlyphRow(text[k], py - y);
+      for (int column = 0; column < builtin_font::Advance; ++column) {
+        const long long px = left + column;
+        if (px < cells.Left) continue;
+        if (px >= cells.Right) break;
+        row[px] = bits >> column & 1u ? ink : paper;
+      }
     }
   }
   Changed(cells);
@@ -99,30 +118,33 @@ void TCanvas::LineTo(int x, int y) {
   pen_pos_ = {x, y};
 }
 
-void TCanvas::DrawLevels(int x, int y, int width, int height, const std::uint8_t* levels,
-                         std::ptrdiff_t stride, TColor channels) {
-  const long long right = static_cast<long long>(x) + std::max(width, 0);
-  const long long bottom = static_cast<long long>(y) + std::max(height, 0);
-  const TRect r = Intersect({x, y, static_cast<int>(std::min<long long>(right, 0x7FFFFFFF)),
-                             static_cast<int>(std::min<long long>(bottom, 0x7FFFFFFF))},
-                            image_.Bounds());
-  if (r.IsEmpty()) return;
+void TCanvas::DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channels) {
   const TPixel mask = PixelFromColor(ColorToRGB(channels));
-  for (int py = r.Top; py < r.Bottom; ++py) {
-    const std::uint8_t* src = levels + (py - y) * stride + (r.Left - x);
-    TPixel* dst = image_.Row(py) + r.Left;
-    const int n = r.Width();
-    // Branch-free so that the compiler can vectorise it: a grey v is v in every byte.
-    for (int i = 0; i < n; ++i) {
-      const TPixel v = src[i];
-      dst[i] = v != 0 ? (v * 0x010101u) & mask : dst[i];
-    }
+  const long long top = std::max<long long>(y, 0);
+  const long long bottom =
+      std::min<long long>(static_cast<long long>(y) + shape.Height, image_.Height());
+  long long drawn_left = image_.Width(), drawn_right = 0, drawn_top = -1, drawn_bottom = 0;
+  for (long long py = top; py < bottom; ++py) {
+    const auto k = static_cast<std::size_t>(py - y);
+    const auto [from, to] = shape.Runs[k];
+    const long long a = std::max<long long>(static_cast<long long>(x) + from, 0);
+    const long long b = std::min<long long>(static_cast<long long>(x) + to, image_.Width());
+    if (a >= b) continue;
+    MaskRow(image_.Row(static_cast<int>(py)) + a,
+            shape.Greys + k * static_cast<std::size_t>(shape.Width) + (a - x),
+            static_cast<int>(b - a), mask);
+    drawn_left = std::min(drawn_left, a);
+    drawn_right = std::max(drawn_right, b);
+    if (drawn_top < 0) drawn_top = py;
+    drawn_bottom = py + 1;
   }
-  Changed(r);
+  if (drawn_top >= 0)
+    Changed({static_cast<int>(drawn_left), static_cast<int>(drawn_top),
+             static_cast<int>(drawn_right), static_cast<int>(drawn_bottom)});
 }
 
-TRect TCanvas::TakeChanged() {
-  const TRect r = changed_;
+TRegion TCanvas::TakeChanged() {
+  const TRegion r = changed_;
   changed_ = {};
   return r;
 }

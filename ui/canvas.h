@@ -1,15 +1,23 @@
 // A drawing surface on a TPixelImage: single pixels, filled rectangles, opaque text in the
-// built-in face, one-pixel lines, and rectangles of grey levels. What is drawn stays until
+// built-in face, one-pixel lines, and runs of greys. What is drawn stays until
 // drawn over. Everything outside the image is clipped away silently. The canvas remembers
-// the bounding box of what it changed, so that a window can show just that.
+// the boxes around what it changed, so that a window can show just that.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "ui/graphics.h"
 #include "ui/image.h"
+#include "ui/region.h"
+
+// Rows of greys, `Width` a row, each lighting one run of consecutive columns.
+struct TGreyShape {
+  int Width = 0;
+  int Height = 0;
+  const TColor* Greys = nullptr;              // Height rows of Width
+  const std::pair<int, int>* Runs = nullptr;  // per row: first column, one past the last
+};
 
 class TCanvas {
  public:
@@ -77,19 +85,21 @@ class TCanvas {
   void LineTo(int x, int y);
   TPoint PenPos() const { return pen_pos_; }
 
-  // Writes a width by height block of grey levels, row after row `stride` apart, with its
-  // top-left corner at (x, y). A level v > 0 becomes the grey of brightness v with the
-  // channels that `channels` leaves at 0 taken out; a level 0 leaves the pixel untouched.
-  void DrawLevels(int x, int y, int width, int height, const std::uint8_t* levels,
-                  std::ptrdiff_t stride, TColor channels);
+  // Draws a shape of greys (colours whose three bytes are equal) with its top-left corner
+  // at (x, y), with the channels that `channels` leaves at 0 taken out: the fast way to
+  // draw a lit shape. Its pixels outside the row's run are left untouched.
+  void DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channels);
 
-  // The bounding box of what changed since the last call, and forgets it.
-  TRect TakeChanged();
+  // What changed since the last call, and forgets it.
+  TRegion TakeChanged();
   // Counts the whole image as changed (after the image was replaced or resized).
-  void MarkAllChanged() { changed_ = image_.Bounds(); }
+  void MarkAllChanged() {
+    changed_ = {};
+    changed_.Add(image_.Bounds());
+  }
 
  private:
-  void Changed(const TRect& rect) { changed_ = Union(changed_, Intersect(rect, image_.Bounds())); }
+  void Changed(const TRect& rect) { changed_.Add(Intersect(rect, image_.Bounds())); }
   bool Inside(long long x, long long y) const {
     return x >= 0 && y >= 0 && x < image_.Width() && y < image_.Height();
   }
@@ -99,5 +109,5 @@ class TCanvas {
   TPen pen_;
   TFont font_;
   TPoint pen_pos_;
-  TRect changed_;
+  TRegion changed_;
 };

@@ -36,13 +36,24 @@ constexpr std::uint8_t Bits(const char* row) {
   return bits;
 }
 
+// Every character's rows as bits, made once at compile time: text drawing looks a row up
+// per character and row, not per pixel.
+using Table = std::array<std::array<std::uint8_t, CellHeight>, 256>;
+constexpr Table MakeTable() {
+  Table table{};
+  for (const Glyph& g : kGlyphs)
+    for (int y = 0; y < kRows; ++y)
+      table[static_cast<unsigned char>(g.c)][static_cast<std::size_t>(kTop + y)] =
+          Bits(g.rows[static_cast<std::size_t>(y)]);
+  return table;
+}
+constexpr Table kTable = MakeTable();
+
 }  // namespace
 
 std::uint8_t GlyphRow(char c, int y) {
-  if (y < kTop || y >= kTop + kRows) return 0;
-  for (const Glyph& g : kGlyphs)
-    if (g.c == c) return Bits(g.rows[static_cast<std::size_t>(y - kTop)]);
-  return 0;
+  if (y < 0 || y >= CellHeight) return 0;
+  return kTable[static_cast<unsigned char>(c)][static_cast<std::size_t>(y)];
 }
 
 }  // namespace builtin_font

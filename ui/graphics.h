@@ -1,6 +1,7 @@
 // Colours, rectangles and the drawing tools (brush, pen, font) a canvas carries.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,13 @@ inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clSilver = 0xC0C0C0;
 inline constexpr TColor clWindowText = 0xFF000008;
 
+// A colour of the desktop's scheme (index is the low byte of a scheme colour).
+TColor SchemeColor(unsigned index);
+
 // The plain 0x00BBGGRR value of any colour, scheme colours included.
-TColor ColorToRGB(TColor color);
+inline TColor ColorToRGB(TColor color) {
+  return (color >> 24) == 0xFF ? SchemeColor(color & 0xFF) : color & 0xFFFFFF;
+}
 
 inline constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return TColor{r} | TColor{g} << 8 | TColor{b} << 16;
@@ -33,16 +39,26 @@ struct TRect {
   int Top = 0;
   int Right = 0;
   int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  constexpr int Width() const { return Right - Left; }
+  constexpr int Height() const { return Bottom - Top; }
+  constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
 // The smallest rectangle holding both; an empty one adds nothing.
-TRect Union(const TRect& a, const TRect& b);
+constexpr TRect Union(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
 // The common part, empty (all zero) when there is none.
-TRect Intersect(const TRect& a, const TRect& b);
+constexpr TRect Intersect(const TRect& a, const TRect& b) {
+  const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                std::min(a.Bottom, b.Bottom)};
+  return r.IsEmpty() ? TRect{} : r;
+}
 
 struct TBrush {
   TColor Color = clWhite;

@@ -37,6 +37,13 @@ class SdlDesktop : public TDesktop {
 
   TPoint CursorPos() override {
     int x = 0, y = 0;
+    if (SDL_GetMouseFocus() == window_) {
+      // Where the last event left the pointer, with no round trip to the X server.
+      int left = 0, top = 0;
+      SDL_GetMouseState(&x, &y);
+      SDL_GetWindowPosition(window_, &left, &top);
+      return {left + x, top + y};
+    }
     SDL_GetGlobalMouseState(&x, &y);
     return {x, y};
   }
@@ -88,6 +95,9 @@ class SdlWindowSystem : public TWindowSystem {
     // and start-up, and no first click is dropped while the window takes focus.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window system keeps the pointer with the window from press to release (X's
+    // implicit grab) without SDL grabbing it again at a round trip a click.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
     if (!chosen && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
       throw Exception(kNoDisplay);
@@ -107,7 +117,7 @@ class SdlWindowSystem : public TWindowSystem {
 
  private:
   void AttachSurface(TForm& form);
-  void Show(TForm& form, const TRect& rect);
+  void Show(const TRegion& changed);
   void Close(TForm& form, TDesktop* previous);
 
   SDL_Window* window_ = nullptr;
@@ -135,15 +145,18 @@ void SdlWindowSystem::AttachSurface(TForm& form) {
   form.Canvas->MarkAllChanged();
 }
 
-void SdlWindowSystem::Show(TForm& form, const TRect& rect) {
-  if (rect.IsEmpty()) return;
-  SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
-  if (picture_ != nullptr) {
-    SDL_Rect to = r;
-    SDL_BlitSurface(picture_, &r, surface_, &to);
+void SdlWindowSystem::Show(const TRegion& changed) {
+  if (changed.IsEmpty()) return;
+  SDL_Rect rects[TRegion::MaxBoxes];
+  for (int i = 0; i < changed.Count(); ++i) {
+    const TRect& box = changed[i];
+    rects[i] = {box.Left, box.Top, box.Width(), box.Height()};
+    if (picture_ != nullptr) {
+      SDL_Rect to = rects[i];
+      SDL_BlitSurface(picture_, &rects[i], surface_, &to);
+    }
   }
-  (void)form;
-  SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  SDL_UpdateWindowSurfaceRects(window_, rects, changed.Count());
 }
 
 void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) {
@@ -175,7 +188,7 @@ void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEve
   try {
     resized();
     moved();
-    Show(form, form.Canvas->TakeChanged());
+    Show(form.Canvas->TakeChanged());
     SDL_Event e;
     while (!form.Closed() && SDL_WaitEvent(&e)) {
       TMouseButton button = mbLeft;
@@ -203,7 +216,6 @@ void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEve
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (!MouseButton(e.button.button, button)) break;
-          if (button == mbLeft) SDL_CaptureMouse(SDL_TRUE);
           dispatch({.kind = TWindowEvent::MouseDown,
                     .button = button,
                     // SDL counts presses in a row; the even ones end a double click.
@@ -214,7 +226,6 @@ void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEve
           break;
         case SDL_MOUSEBUTTONUP:
           if (!MouseButton(e.button.button, button)) break;
-          if (button == mbLeft) SDL_CaptureMouse(SDL_FALSE);
           dispatch({.kind = TWindowEvent::MouseUp,
                     .button = button,
                     .shift = ModifierState(),
@@ -233,7 +244,7 @@ void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEve
         default:
           break;
       }
-      Show(form, form.Canvas->TakeChanged());
+      Show(form.Canvas->TakeChanged());
     }
   } catch (...) {
     Close(form, previous);

@@ -28,8 +28,18 @@ int TStringList::IndexOf(std::string_view s) const {
   return -1;
 }
 
+namespace {
+void CheckIndex(int k, int count) {
+  if (k < 0 || k >= count) throw EListError("List index out of bounds (" + IntToStr(k) + ")");
+}
+}  // namespace
+
+void TStringList::Delete(int k) {
+  CheckIndex(k, Count());
+  items_.erase(items_.begin() + k);
+}
+
 const std::string& TStringList::StringsProperty::operator[](int k) const {
-  if (k < 0 || k >= list_.Count())
-    throw EListError("List index out of bounds (" + IntToStr(k) + ")");
+  CheckIndex(k, list_.Count());
   return list_.items_[static_cast<std::size_t>(k)];
 }

@@ -14,6 +14,8 @@ class TStringList {
   // when there is none.
   int IndexOf(std::string_view s) const;
   void Clear() { items_.clear(); }
+  // Removes the string at index k; an index outside the list throws EListError.
+  void Delete(int k);
   int Count() const { return static_cast<int>(items_.size()); }
 
   // Strings[k], 0-based; an index outside 0 .. Count-1 throws the layer's EListError.

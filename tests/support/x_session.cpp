@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -137,11 +138,11 @@ bool XSession::SavePng(const std::string& path) {
   return WritePng(path, width_, height_, Grab(0, 0, width_, height_));
 }
 
-bool XSession::WaitForPixel(int x, int y, std::uint32_t rgb, int timeout_ms) {
+bool XSession::WaitForPixel(int x, int y, std::uint32_t rgb, int timeout_ms, int poll_us) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (Pixel(x, y) != rgb) {
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::microseconds(poll_us));
   }
   return true;
 }
@@ -171,4 +172,21 @@ void XSession::DestroyWindow(unsigned long window) {
   if (d == nullptr || window == 0) return;
   XDestroyWindow(d, window);
   XSync(d, False);
+}
+
+void XSession::SetRootColour(std::uint32_t rgb) {
+  auto* d = static_cast<Display*>(display_);
+  if (d == nullptr) return;
+  XSetWindowBackground(d, DefaultRootWindow(d), rgb);
+  XClearWindow(d, DefaultRootWindow(d));
+  XSync(d, False);
+}
+
+void XSession::FakeClick(int x, int y, int button) {
+  auto* d = static_cast<Display*>(display_);
+  if (d == nullptr) return;
+  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+  XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
+  XFlush(d);
 }

@@ -45,13 +45,19 @@ class XSession {
   // A rectangle of the screen, row after row.
   std::vector<std::uint32_t> Grab(int x, int y, int width, int height);
   bool SavePng(const std::string& path);
-  // Polls until the pixel has the colour; false after timeout_ms.
-  bool WaitForPixel(int x, int y, std::uint32_t rgb, int timeout_ms = 5000);
+  // Polls until the pixel has the colour, every poll_us; false after timeout_ms.
+  bool WaitForPixel(int x, int y, std::uint32_t rgb, int timeout_ms = 5000, int poll_us = 2000);
 
   // A plain white window laid over the screen at this place, without a window manager's
   // say; 0 when none could be made.
   unsigned long OverlayWindow(int x, int y, int width, int height);
   void DestroyWindow(unsigned long window);
+
+  // Paints the screen's background in this colour, where no window covers it.
+  void SetRootColour(std::uint32_t rgb);
+
+  // Moves the pointer and clicks through the XTEST extension, without waiting.
+  void FakeClick(int x, int y, int button = 1);
 
   // Runs xdotool with these arguments on this display; its exit code.
   int Xdotool(const std::string& args);

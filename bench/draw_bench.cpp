@@ -1,0 +1,85 @@
+// What a click costs inside the program: drawing a spot, against filling its square and
+// against drawing it the long way; admitting a point against a full screen of spots.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "app/Unit1.h"
+#include "field/registry.h"
+#include "field/spot.h"
+
+namespace {
+
+// The main form at 1920 by 1080, as the program has it.
+struct Screen {
+  Screen() {
+    Form1 = &form;
+    form.OnCreate(&form);
+    form.Event({.kind = TWindowEvent::Resize, .x = 1920, .y = 1080});
+    CenterX = 960;
+    CenterY = 540;
+  }
+  ~Screen() { Form1 = nullptr; }
+  TForm1 form;
+};
+
+void BM_DrawSpot(benchmark::State& state) {
+  Screen screen;
+  for (auto _ : state) {
+    screen.form.DrawSpot(SpotRadius);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawSpot);
+
+void BM_FillSpotSquare(benchmark::State& state) {
+  Screen screen;
+  TCanvas& canvas = *screen.form.Canvas;
+  canvas.Brush->Color = clWhite;
+  for (auto _ : state) {
+    canvas.FillRect(
+        {960 - SpotRadius, 540 - SpotRadius, 960 + SpotRadius + 1, 540 + SpotRadius + 1});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillSpotSquare);
+
+// The spot drawn with the literal steps: per pixel the distance by powers in long double,
+// the brightness rounded, and one checked pixel write.
+void NaiveSpot(TCanvas& canvas, int cx, int cy, int r) {
+  for (int x = cx - r; x <= cx + r; ++x)
+    for (int y = cy - r; y <= cy + r; ++y) {
+      const long double s = std::pow(static_cast<long double>(x - cx), 2.0L) +
+                            std::pow(static_cast<long double>(y - cy), 2.0L);
+      const long double root = s == 0 ? 0 : std::exp(0.5L * std::log(s));
+      const long double d = std::nearbyint(static_cast<double>(root));
+      int v = 0;
+      if (d < r) v = 255 - static_cast<int>(std::nearbyint(static_cast<double>(d * 255 / r)));
+      if (v != 0)
+        canvas.Pixels[x][y] =
+            static_cast<TColor>(v) + static_cast<TColor>(v) * 256 + static_cast<TColor>(v) * 65536;
+    }
+}
+
+void BM_NaiveSpot(benchmark::State& state) {
+  Screen screen;
+  for (auto _ : state) {
+    NaiveSpot(*screen.form.Canvas, 960, 540, SpotRadius);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_NaiveSpot);
+
+// 1000 spots 200 apart, about the most a large screen holds, and a point that passes them
+// all: the lookup and the spacing rule both read every key.
+void BM_AdmitAgainst1000Spots(benchmark::State& state) {
+  TSpotRegistry points;
+  for (int i = 0; i < 1000; ++i) points.Add(SpotKey(i % 40 * 200, i / 40 * 200));
+  for (auto _ : state) {
+    if (AdmitPoint(points, -1000, -1000) != TAdmission::Admitted) state.SkipWithError("refused");
+    points.Delete(points.Count() - 1);
+  }
+}
+BENCHMARK(BM_AdmitAgainst1000Spots);
+
+}  // namespace

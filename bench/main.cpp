@@ -1,0 +1,78 @@
+// Runs the benchmarks, then prints each goal as the ratio of two benchmarks of this run,
+// so that a busy machine moves both sides alike.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+// The console's table, keeping each benchmark's time per iteration and counters.
+class KeepingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.benchmark_name();
+      name = name.substr(0, name.find('/'));
+      Result& r = results[name];
+      r.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      for (const auto& [counter, value] : run.counters) r.counters[counter] = value;
+    }
+  }
+  struct Result {
+    double seconds = 0;
+    std::map<std::string, double> counters;
+  };
+  std::map<std::string, Result> results;
+};
+
+struct Goal {
+  const char* name;
+  const char* numerator;
+  const char* denominator;
+  const char* counter;  // compared instead of the time, where set
+  bool at_most;
+  double goal;
+};
+
+constexpr Goal kGoals[] = {
+    {"spot vs fill", "BM_DrawSpot", "BM_FillSpotSquare", nullptr, true, 2},
+    {"admission vs spot", "BM_AdmitAgainst1000Spots", "BM_DrawSpot", nullptr, true, 0.5},
+    {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
+    {"spot shown vs frame shown", "BM_ShowSpotRect", "BM_ShowWholeFrame", nullptr, true, 0.1},
+    {"start vs bare window", "BM_StartSpots", "BM_StartBareWindow", nullptr, true, 1.2},
+    {"memory vs bare window", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", true, 1.5},
+    {"click vs bare click", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, true, 1.5},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  KeepingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  int missed = 0;
+  std::printf("\n");
+  for (const Goal& g : kGoals) {
+    const auto n = reporter.results.find(g.numerator);
+    const auto d = reporter.results.find(g.denominator);
+    if (n == reporter.results.end() || d == reporter.results.end()) {
+      std::printf("ratio %s: not measured\n", g.name);
+      continue;
+    }
+    const double top = g.counter ? n->second.counters[g.counter] : n->second.seconds;
+    const double bottom = g.counter ? d->second.counters[g.counter] : d->second.seconds;
+    const double ratio = bottom > 0 ? top / bottom : 0;
+    const bool ok = g.at_most ? ratio <= g.goal : ratio >= g.goal;
+    missed += !ok;
+    std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name, ratio, g.at_most ? "<=" : ">=", g.goal,
+                ok ? "ok" : "MISS");
+  }
+  return 0;
+}

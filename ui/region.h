@@ -1,0 +1,25 @@
+// A few rectangles that together cover what changed: a spot far from the panel and the
+// panel stay two small boxes instead of one that spans the screen between them.
+#pragma once
+
+#include <array>
+
+#include "ui/graphics.h"
+
+class TRegion {
+ public:
+  static constexpr int MaxBoxes = 4;
+
+  // Covers r too. Boxes that overlap or nearly so merge; past MaxBoxes, r joins the box
+  // that grows least.
+  void Add(const TRect& r);
+  bool IsEmpty() const { return count_ == 0; }
+  int Count() const { return count_; }
+  const TRect& operator[](int i) const { return boxes_[static_cast<std::size_t>(i)]; }
+  // The one rectangle around all of it.
+  TRect Bounds() const;
+
+ private:
+  std::array<TRect, MaxBoxes> boxes_{};
+  int count_ = 0;
+};
