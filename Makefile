@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # CI treats warnings as errors.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench build configure deps-build deps-test deps-bench screenshot clean
+.PHONY: run test bench package build configure deps-build deps-test deps-bench screenshot clean
 
 run: deps-build build
 	./$(BUILD)/spots
@@ -36,6 +36,10 @@ configure:
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# A Debian package of Spots in build/.
+package: deps-test build
+	cd $(BUILD) && cpack
 
 # The README's picture, taken in a private X server.
 screenshot: deps-test build

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "png.h"
+#include "tools/png.h"
 
 namespace {
 
