@@ -1,5 +1,9 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "field/registry.h"
 #include "field/spot.h"
 #include "panel/channel_selector.h"
@@ -15,6 +19,30 @@ TForm1::TForm1() : TForm(Form1Resource().Properties) {
   Form1Resource().Bind(*this);
 }
 
+void TForm1::Event(const TWindowEvent& event) {
+  cleared_.reset();
+  const TSpotRegistry* registry = Points.get();
+  const int count = Points ? Points->Count() : 0;
+  bool channel_off[3];
+  std::copy(std::begin(ChannelOff), std::end(ChannelOff), channel_off);
+  const int center_x = CenterX, center_y = CenterY;
+  const bool place_on_click = PlaceOnClick;
+  try {
+    TForm::Event(event);
+  } catch (...) {
+    // Spots are only ever appended, and a clear replaces the registry: the keys added
+    // since go, and a cleared registry comes back.
+    if (Points.get() != registry && cleared_.get() == registry) Points = std::move(cleared_);
+    if (Points.get() == registry && Points)
+      while (Points->Count() > count) Points->Delete(Points->Count() - 1);
+    std::copy(std::begin(channel_off), std::end(channel_off), ChannelOff);
+    CenterX = center_x;
+    CenterY = center_y;
+    PlaceOnClick = place_on_click;
+    throw;
+  }
+}
+
 void TForm1::FormCreate(TObject*) {
   DoubleBuffered = true;
   ChannelOff[2] = ChannelOff[1] = ChannelOff[0] = false;
@@ -27,7 +55,8 @@ void TForm1::FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shi
     case mbRight:
       Canvas->Brush->Color = clBlack;
       Canvas->FillRect(Canvas->ClipRect());
-      Points->Clear();
+      // Cleared by a new, empty registry: the old one stays at hand while this may fail.
+      cleared_ = std::exchange(Points, std::make_unique<TSpotRegistry>());
       DrawPanel();
       break;
     case mbLeft:

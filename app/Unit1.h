@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "field/registry.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
-#include "field/registry.h"
 
 class TForm1 : public TForm {
  public:
@@ -27,6 +27,14 @@ class TForm1 : public TForm {
 
   // Whether the next click may place a spot: not after a press on a channel cell.
   bool PlaceOnClick = true;
+
+  // Routes the event to its handler; when the handler fails, puts the program's state
+  // back as it was before the event, and passes the error on.
+  void Event(const TWindowEvent& event) override;
+
+ private:
+  // The registry a right click replaced, kept while its event may still fail.
+  std::unique_ptr<TSpotRegistry> cleared_;
 };
 
 // The form's resource: its properties and the handlers it binds.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,56 @@ TEST_F(MainFormTest, ThePointerIsTakenRelativeToTheWindow) {
   Click(300, 250, {1920 + 300, 30 + 250});
   EXPECT_EQ(Points->Strings[0], "300,250");
   EXPECT_EQ(Pixel(300, 250), clWhite);
+}
+
+TEST_F(MainFormTest, AHandlerThatFailsLeavesTheStateAsItWasBeforeTheEvent) {
+  struct Case {
+    const char* why;
+    std::function<void()> event;
+  };
+  const Case cases[] = {
+      {"a click that placed a spot", [&] { Click(600, 300); }},
+      {"a click that moved the centre and beeped", [&] { Click(260, 300); }},
+      {"a right click that cleared", [&] { Press(mbRight, 5, 500); }},
+      {"a key that switched a channel", [&] { Key('2'); }},
+      {"a press on a cell", [&] { Press(mbLeft, 25, 5); }},
+  };
+  for (const auto& c : cases) {
+    form.OnCreate(&form);
+    Click(200, 300);
+    Key('1');
+    Press(mbLeft, 1000, 1000);  // arms the next click
+    const std::vector<std::string> keys{Points->Strings[0]};
+    // Every handler runs, then fails.
+    auto fail_after = [](auto handler) {
+      return [handler](auto&&... args) {
+        handler(args...);
+        throw std::runtime_error("injected");
+      };
+    };
+    const auto click = form.OnClick;
+    const auto down = form.OnMouseDown;
+    const auto key = form.OnKeyDown;
+    form.OnClick = fail_after(click);
+    form.OnMouseDown = fail_after(down);
+    form.OnKeyDown = fail_after(key);
+    desktop.errors.clear();
+    c.event();
+    form.OnClick = click;
+    form.OnMouseDown = down;
+    form.OnKeyDown = key;
+
+    EXPECT_FALSE(desktop.errors.empty()) << c.why;
+    EXPECT_EQ(Points->Count(), 1) << c.why;
+    EXPECT_EQ(Points->Strings[0], keys[0]) << c.why;
+    EXPECT_EQ(Points->Centres().size(), 1u) << c.why;
+    EXPECT_TRUE(ChannelOff[0] && !ChannelOff[1] && !ChannelOff[2]) << c.why;
+    EXPECT_EQ(CenterX, 200) << c.why;
+    EXPECT_EQ(CenterY, 300) << c.why;
+    EXPECT_TRUE(form.PlaceOnClick) << c.why;
+  }
+  Click(600, 300);
+  EXPECT_EQ(Points->Count(), 2) << "the program goes on";
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class TForm : public TObject {
   TPoint ScreenToClient(TPoint screen) const;
 
   // The one entry for the window system's events: routes each to its handler.
-  void Event(const TWindowEvent& event);
+  virtual void Event(const TWindowEvent& event);
 
   void Close() { closed_ = true; }
   bool Closed() const { return closed_; }
