@@ -1,0 +1,204 @@
+#include "event_storm.h"
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <sstream>
+
+#include "app/Unit1.h"
+#include "field/distance.h"
+#include "panel/status_panel.h"
+#include "ui/desktop.h"
+
+namespace {
+
+// A desktop whose pointer is wherever the storm last released a button.
+class StormDesktop : public TDesktop {
+ public:
+  TPoint CursorPos() override { return pointer; }
+  void ShowError(const std::string&, const std::string&) override {}
+  TPoint pointer;
+};
+
+struct Size {
+  int width, height;
+};
+constexpr Size kSizes[] = {{0, 0},       {1, 1},   {7680, 4320}, {640, 480},
+                           {1920, 1080}, {48, 18}, {300, 7}};
+constexpr TColor kUndrawn = 0x0F0E0D;
+
+int Clamp(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+struct EventStorm::State {
+  std::function<std::uint32_t()> next;
+  StormDesktop desktop;
+  TDesktop* previous = nullptr;
+  TForm1 form;
+  TPoint origin;
+  long events = 0;
+  int checked = 0;  // how many of the registry's keys have been checked
+
+  std::uint32_t Below(std::uint32_t n) { return n == 0 ? 0 : next() % n; }
+
+  // Mostly inside the window, sometimes just outside, now and then anywhere at all.
+  int Coordinate(int extent) {
+    switch (Below(10)) {
+      case 0:
+        return static_cast<int>(next());
+      case 1:
+        return Below(2) ? INT_MIN : INT_MAX;
+      case 2:
+      case 3:
+        return static_cast<int>(Below(static_cast<std::uint32_t>(extent) + 600)) - 300;
+      default:
+        return static_cast<int>(Below(static_cast<std::uint32_t>(std::max(extent, 1))));
+    }
+  }
+
+  std::uint16_t Key() {
+    static constexpr std::uint16_t kInteresting[] = {'1',  '2',  '3',  0x61, 0x62, 0x63,
+                                                     0x23, 0x28, 0x22, '0',  '4',  0x73};
+    if (Below(2)) return kInteresting[Below(std::size(kInteresting))];
+    return static_cast<std::uint16_t>(next());
+  }
+
+  void Deliver(const TWindowEvent& e) { form.Event(e); }
+
+  void Resize() {
+    const Size s = kSizes[Below(std::size(kSizes))];
+    Deliver({.kind = TWindowEvent::Resize, .x = s.width, .y = s.height});
+    // The window system asks for a repaint after a resize.
+    Deliver({.kind = TWindowEvent::Paint});
+  }
+
+  void Step() {
+    ++events;
+    const bool huge = static_cast<long long>(form.ClientWidth()) * form.ClientHeight() > 4'000'000;
+    // A huge window is left again soon, so that a storm stays quick.
+    if (Below(huge ? 10 : 2000) == 0) return Resize();
+    const TShiftState shift = next() & 0x7F;
+    switch (Below(16)) {
+      case 0:
+      case 1:
+      case 2:
+      case 3: {  // a left press and its release, most often at the same place
+        const int x = Coordinate(form.ClientWidth()), y = Coordinate(form.ClientHeight());
+        Deliver(
+            {.kind = TWindowEvent::MouseDown, .button = mbLeft, .shift = shift, .x = x, .y = y});
+        const bool moved = Below(4) == 0;
+        const int rx = moved ? Coordinate(form.ClientWidth()) : x;
+        const int ry = moved ? Coordinate(form.ClientHeight()) : y;
+        desktop.pointer = {Clamp(static_cast<long long>(rx) + origin.X),
+                           Clamp(static_cast<long long>(ry) + origin.Y)};
+        return Deliver(
+            {.kind = TWindowEvent::MouseUp, .button = mbLeft, .shift = shift, .x = rx, .y = ry});
+      }
+      case 4:
+      case 5: {  // any button pressed or released alone
+        const auto button = static_cast<TMouseButton>(Below(3));
+        const auto kind = Below(2) ? TWindowEvent::MouseDown : TWindowEvent::MouseUp;
+        if (button == mbRight && kind == TWindowEvent::MouseDown && Below(4) != 0) return;
+        return Deliver({.kind = kind,
+                        .button = button,
+                        .shift = shift,
+                        .x = Coordinate(form.ClientWidth()),
+                        .y = Coordinate(form.ClientHeight())});
+      }
+      case 6:
+      case 7:
+      case 8:
+      case 9:
+        return Deliver({.kind = TWindowEvent::KeyDown, .shift = shift, .key = Key()});
+      case 10:
+        return Deliver({.kind = TWindowEvent::Paint});
+      case 11:
+        if (Below(8) == 0) {
+          origin = {static_cast<int>(Below(4000)) - 2000, static_cast<int>(Below(4000)) - 2000};
+          return Deliver({.kind = TWindowEvent::Move, .x = origin.X, .y = origin.Y});
+        }
+        return;
+      default: {  // a press in the field, where spots are placed
+        const int x = static_cast<int>(Below(static_cast<std::uint32_t>(form.ClientWidth()) + 1));
+        const int y = static_cast<int>(Below(static_cast<std::uint32_t>(form.ClientHeight()) + 1));
+        Deliver({.kind = TWindowEvent::MouseDown, .button = mbLeft, .x = x, .y = y});
+        desktop.pointer = {Clamp(static_cast<long long>(x) + origin.X),
+                           Clamp(static_cast<long long>(y) + origin.Y)};
+        return Deliver({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = x, .y = y});
+      }
+    }
+  }
+
+  std::string Check() {
+    std::ostringstream broken;
+    if (ChannelOff[0] + ChannelOff[1] + ChannelOff[2] > 2) broken << "all three channels off; ";
+    const TSpotRegistry& points = *Points;
+    if (points.Centres().size() != static_cast<std::size_t>(points.Count()))
+      broken << "keys and centres differ in number; ";
+    if (points.Count() < checked) checked = 0;  // cleared
+    for (; checked < points.Count(); ++checked) {
+      const TPoint c = points.Centres()[static_cast<std::size_t>(checked)];
+      if (points.Strings[checked] != SpotKey(c.X, c.Y))
+        broken << "key '" << points.Strings[checked] << "' is not made by the key rule; ";
+      for (int k = 0; k < checked; ++k) {
+        const TPoint o = points.Centres()[static_cast<std::size_t>(k)];
+        if (PointDistance(c.X, c.Y, o.X, o.Y) < MinSpotSpacing)
+          broken << "spots " << points.Strings[k] << " and " << points.Strings[checked]
+                 << " closer than " << MinSpotSpacing << "; ";
+      }
+    }
+    // The panel as it must look, drawn apart and compared where it draws.
+    TPixelImage expected_image(128, 20);
+    TCanvas expected(expected_image);
+    expected.Brush->Color = kUndrawn;
+    expected.FillRect(expected.ClipRect());
+    DrawStatusPanel(expected, points.Count(), ChannelOff);
+    const int w = std::min(128, form.ClientWidth()), h = std::min(20, form.ClientHeight());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TColor want = expected.Pixels[x][y];
+        if (want != kUndrawn && static_cast<TColor>(form.Canvas->Pixels[x][y]) != want) {
+          broken << "the panel does not show " << points.Count() << " (pixel " << x << "," << y
+                 << "); ";
+          y = h;
+          break;
+        }
+      }
+    return broken.str();
+  }
+};
+
+EventStorm::EventStorm(std::function<std::uint32_t()> next) : state_(std::make_unique<State>()) {
+  state_->next = std::move(next);
+  state_->previous = SetDesktop(&state_->desktop);
+  Form1 = &state_->form;
+  state_->form.OnCreate(&state_->form);
+  state_->form.Event({.kind = TWindowEvent::Resize, .x = 640, .y = 480});
+  state_->form.Event({.kind = TWindowEvent::Paint});
+}
+
+EventStorm::~EventStorm() {
+  Form1 = nullptr;
+  SetDesktop(state_->previous);
+}
+
+std::string EventStorm::Step() {
+  try {
+    state_->Step();
+  } catch (const std::exception& e) {
+    return std::string("an exception escaped: ") + e.what();
+  } catch (...) {
+    return "an exception escaped";
+  }
+  return state_->Check();
+}
+
+long EventStorm::Events() const {
+  return state_->events;
+}
+int EventStorm::Spots() const {
+  return Points ? Points->Count() : 0;
+}
