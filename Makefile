@@ -5,13 +5,30 @@ JOBS ?= $(shell nproc)
 # CI treats warnings as errors.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test bench package build configure deps-build deps-test deps-bench screenshot clean
+.PHONY: run test sanitize fuzz bench package build configure deps-build deps-test deps-bench screenshot clean
 
 run: deps-build build
 	./$(BUILD)/spots
 
 test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory sanitize
+
+# Every test again, built with the address (and leak) and undefined-behaviour sanitizers.
+sanitize: deps-test
+	cmake -S . -B $(BUILD)-sanitize -DSPOTS_SANITIZE=ON -DSPOTS_WERROR=$(WERROR)
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+	cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# The event storm under libFuzzer for FUZZ_SECONDS; what it finds lands in build-fuzz/.
+FUZZ_SECONDS ?= 60
+fuzz: deps-test
+	scripts/install-deps.sh fuzz
+	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DSPOTS_FUZZ=ON -DSPOTS_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_storm
+	mkdir -p $(BUILD)-fuzz/corpus
+	cd $(BUILD)-fuzz && ./tests/storm/fuzz_storm -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  -rss_limit_mb=4096 corpus
 
 # A release build of its own; the table on the console, the raw results in build/bench.json.
 bench: deps-bench

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, and only those that are missing.
-# Usage: scripts/install-deps.sh build|test|bench
+# Usage: scripts/install-deps.sh build|test|bench|fuzz ...
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
 test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool desktop-file-utils dpkg-dev)
 bench=(libbenchmark-dev zlib1g-dev libxtst-dev xvfb)
+fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${build[@]}")
 for task in "$@"; do
@@ -13,7 +14,8 @@ for task in "$@"; do
     build) ;;
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
-    *) echo "install-deps: unknown task '$task' (build, test or bench)" >&2; exit 2 ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
+    *) echo "install-deps: unknown task '$task' (build, test, bench or fuzz)" >&2; exit 2 ;;
   esac
 done
 

@@ -7,7 +7,7 @@ namespace {
 
 struct KeyCase {
   const char* why;
-  SDL_Scancode scancode;
+  int scancode;
   bool num_lock;
   std::uint16_t key;
 };
@@ -31,7 +31,7 @@ TEST(VirtualKeyFromScancode, MapsThePhysicalKey) {
       {"left Alt", SDL_SCANCODE_LALT, false, 0x12},
       {"a key with no code", SDL_SCANCODE_APPLICATION, false, 0},
       {"an unknown scancode", SDL_SCANCODE_UNKNOWN, false, 0},
-      {"beyond the table", static_cast<SDL_Scancode>(9999), false, 0},
+      {"beyond the table", 9999, false, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(VirtualKeyFromScancode(c.scancode, c.num_lock), c.key) << c.why;

@@ -78,8 +78,10 @@ struct EventStorm::State {
   void Step() {
     ++events;
     const bool huge = static_cast<long long>(form.ClientWidth()) * form.ClientHeight() > 4'000'000;
-    // A huge window is left again soon, so that a storm stays quick.
-    if (Below(huge ? 10 : 2000) == 0) return Resize();
+    // A huge window is left again soon, so that a storm stays quick. (Not on 0: a
+    // fuzzer's input ends in zeros.)
+    const std::uint32_t odds = huge ? 10 : 2000;
+    if (Below(odds) == odds - 1) return Resize();
     const TShiftState shift = next() & 0x7F;
     switch (Below(16)) {
       case 0:
