@@ -139,6 +139,25 @@ TEST_F(SpotsWindowTest, AResizedWindowKeepsWhatStillFits) {
   EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack);
 }
 
+TEST_F(SpotsWindowTest, ShrunkToOnePixelOrOnASmallerScreenItKeepsGoing) {
+  Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  // The least an X window can be, and back.
+  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 1 1"), 0);
+  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 1024 768"), 0);
+  Settle();
+  EXPECT_EQ(x.Pixel(300, 300), kBlack) << "all but one pixel was cut away";
+  // The screen's resolution lowered and raised again under the window. (xrandr complains
+  // that Xvfb's one output does not fit, and changes the size all the same.)
+  for (const char* size : {"640x480", "1024x768"}) {
+    const std::string command = "DISPLAY=" + x.Name() + " xrandr --fb " + size + " 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), -1);
+  }
+  Click(500, 500);
+  ASSERT_TRUE(x.WaitForPixel(500, 500, kWhite)) << "still placing spots";
+  EXPECT_TRUE(spots->Running());
+}
+
 TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
   auto count_pixels = [&] {
     int silver = 0;
