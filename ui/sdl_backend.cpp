@@ -18,14 +18,16 @@
 
 namespace {
 
+// The desktop while SDL runs; with a window once there is one.
 class SdlDesktop : public TDesktop {
  public:
-  explicit SdlDesktop(SDL_Window* window) : window_(window) {}
+  void SetWindow(SDL_Window* window) { window_ = window; }
 
   void Bell() override {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    if (window_ != nullptr && SDL_GetWindowWMInfo(window_, &info) &&
+        info.subsystem == SDL_SYSWM_X11) {
       // Desktops turn the X bell into their alert sound.
       XBell(info.info.x11.display, 0);
       XFlush(info.info.x11.display);
@@ -37,7 +39,7 @@ class SdlDesktop : public TDesktop {
 
   TPoint CursorPos() override {
     int x = 0, y = 0;
-    if (SDL_GetMouseFocus() == window_) {
+    if (window_ != nullptr && SDL_GetMouseFocus() == window_) {
       // Where the last event left the pointer, with no round trip to the X server.
       int left = 0, top = 0;
       SDL_GetMouseState(&x, &y);
@@ -54,7 +56,7 @@ class SdlDesktop : public TDesktop {
   }
 
  private:
-  SDL_Window* window_;
+  SDL_Window* window_ = nullptr;
 };
 
 TShiftState ModifierState() {
@@ -110,16 +112,23 @@ class SdlWindowSystem : public TWindowSystem {
       SDL_Quit();
       throw Exception(kNoDisplay);
     }
+    // Errors are shown in a box from now on, also those that end the program.
+    previous_ = SetDesktop(&desktop_);
   }
-  ~SdlWindowSystem() override { SDL_Quit(); }
+  ~SdlWindowSystem() override {
+    SetDesktop(previous_);
+    SDL_Quit();
+  }
 
   void Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) override;
 
  private:
   void AttachSurface(TForm& form);
   void Show(const TRegion& changed);
-  void Close(TForm& form, TDesktop* previous);
+  void Close(TForm& form);
 
+  SdlDesktop desktop_;
+  TDesktop* previous_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the window's differ
@@ -172,8 +181,7 @@ void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEve
   window_ = SDL_CreateWindow(p.Caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
   if (window_ == nullptr) throw Exception(std::string("cannot open a window: ") + SDL_GetError());
   SDL_StopTextInput();
-  SdlDesktop desktop(window_);
-  TDesktop* previous = SetDesktop(&desktop);
+  desktop_.SetWindow(window_);
 
   auto moved = [&] {
     int x = 0, y = 0;
@@ -247,18 +255,18 @@ void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEve
       Show(form.Canvas->TakeChanged());
     }
   } catch (...) {
-    Close(form, previous);
+    Close(form);
     throw;
   }
-  Close(form, previous);
+  Close(form);
 }
 
-void SdlWindowSystem::Close(TForm& form, TDesktop* previous) {
+void SdlWindowSystem::Close(TForm& form) {
   // The picture goes with the window.
   form.Image().Lend(nullptr, 0, 0, 0);
   if (picture_ != nullptr) SDL_FreeSurface(picture_);
   picture_ = nullptr;
-  SetDesktop(previous);
+  desktop_.SetWindow(nullptr);
   SDL_DestroyWindow(window_);
   window_ = nullptr;
 }
