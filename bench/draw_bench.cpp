@@ -10,6 +10,11 @@
 
 namespace {
 
+// Seven short runs each, counted by their median: the machine's neighbours come and go.
+void Repeated(benchmark::internal::Benchmark* b) {
+  b->Repetitions(7)->MinTime(0.05)->ReportAggregatesOnly(true);
+}
+
 // The main form at 1920 by 1080, as the program has it.
 struct Screen {
   Screen() {
@@ -30,7 +35,7 @@ void BM_DrawSpot(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_DrawSpot);
+BENCHMARK(BM_DrawSpot)->Apply(Repeated);
 
 void BM_FillSpotSquare(benchmark::State& state) {
   Screen screen;
@@ -42,7 +47,7 @@ void BM_FillSpotSquare(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FillSpotSquare);
+BENCHMARK(BM_FillSpotSquare)->Apply(Repeated);
 
 // The spot drawn with the literal steps: per pixel the distance by powers in long double,
 // the brightness rounded, and one checked pixel write.
@@ -68,7 +73,7 @@ void BM_NaiveSpot(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_NaiveSpot);
+BENCHMARK(BM_NaiveSpot)->Apply(Repeated);
 
 // 1000 spots 200 apart, about the most a large screen holds, and a point that passes them
 // all: the lookup and the spacing rule both read every key.
@@ -80,6 +85,6 @@ void BM_AdmitAgainst1000Spots(benchmark::State& state) {
     points.Delete(points.Count() - 1);
   }
 }
-BENCHMARK(BM_AdmitAgainst1000Spots);
+BENCHMARK(BM_AdmitAgainst1000Spots)->Apply(Repeated);
 
 }  // namespace

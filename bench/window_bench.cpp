@@ -52,12 +52,20 @@ void ShowRects(benchmark::State& state, const SDL_Rect& rect) {
 void BM_ShowSpotRect(benchmark::State& state) {
   ShowRects(state, {860, 440, 201, 201});
 }
-BENCHMARK(BM_ShowSpotRect)->UseRealTime();
+BENCHMARK(BM_ShowSpotRect)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->MinTime(0.05)
+    ->ReportAggregatesOnly(true);
 
 void BM_ShowWholeFrame(benchmark::State& state) {
   ShowRects(state, {0, 0, kWidth, kHeight});
 }
-BENCHMARK(BM_ShowWholeFrame)->UseRealTime();
+BENCHMARK(BM_ShowWholeFrame)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->MinTime(0.05)
+    ->ReportAggregatesOnly(true);
 
 using Clock = std::chrono::steady_clock;
 
@@ -117,10 +125,10 @@ long PeakRssKb(pid_t pid) {
   return -1;
 }
 
-// Places of spots on the screen, 220 px apart, clear of the panel: 8 by 4 of them.
-constexpr int kPlaces = 32;
+// Places of spots on the screen, 210 px apart, clear of the panel: 8 by 5 of them.
+constexpr int kPlaces = 40;
 std::pair<int, int> Place(int i) {
-  return {150 + i % 8 * 220, 150 + i / 8 % 4 * 220};
+  return {150 + i % 8 * 210, 150 + i / 8 % 5 * 210};
 }
 
 void PeakMemory(benchmark::State& state, const Program& program, int spots) {
@@ -132,7 +140,7 @@ void PeakMemory(benchmark::State& state, const Program& program, int spots) {
     for (int i = 0; i < spots; ++i) {
       const auto [x, y] = Place(i);
       Screen().FakeClick(x, y);
-      Screen().WaitForPixel(x, y, kWhite, 5000);
+      if (!Screen().WaitForPixel(x, y, kWhite, 5000)) return state.SkipWithError("no spot");
     }
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb(child->Pid()));
     Stop(std::move(child));
@@ -140,7 +148,7 @@ void PeakMemory(benchmark::State& state, const Program& program, int spots) {
 }
 
 void BM_PeakRssSpots(benchmark::State& state) {
-  PeakMemory(state, kSpots, 40);
+  PeakMemory(state, kSpots, kPlaces);
 }
 BENCHMARK(BM_PeakRssSpots)->Iterations(1);
 

@@ -1,5 +1,7 @@
 #include "field/registry.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "field/distance.h"
@@ -67,20 +69,54 @@ void TSpotRegistry::Clear() {
   centres_.clear();
 }
 
+namespace {
+
+struct Nearby {
+  bool equal = false;  // a spot stands at the point itself
+  bool close = false;  // a spot stands closer than the distance
+};
+
+// The offset of two coordinates as an unsigned number, exact for any two ints.
+std::uint32_t Offset(int a, int b) {
+  return static_cast<std::uint32_t>(std::max(a, b)) - static_cast<std::uint32_t>(std::min(a, b));
+}
+
+// One pass over all spots, without branches, so that it vectorises (with AVX2 where the
+// processor has it): cheaper than stopping early, as most points are admitted after a
+// look at every spot. Square is a type that holds 2 d², d the distance.
+template <class Square>
+Nearby ScanWith(std::span<const TPoint> centres, int x, int y, std::uint32_t d) {
+  // An offset of d or more is far whatever the other: clamped there, the squares fit, and
+  // the rounded distance is below d exactly when dx² + dy² <= d² - d.
+  const Square limit = Square{d} * d - d;
+  unsigned equal = 0, close = 0;
+  for (const TPoint& c : centres) {
+    const Square dx = std::min(Offset(x, c.X), d), dy = std::min(Offset(y, c.Y), d);
+    equal |= (dx | dy) == 0;
+    close |= dx * dx + dy * dy <= limit;
+  }
+  return {equal != 0, close != 0 && d > 0};
+}
+
+__attribute__((target_clones("avx2", "default"))) Nearby Scan(const TSpotRegistry& list, int x,
+                                                              int y, int distance) {
+  const std::uint32_t d = distance > 0 ? static_cast<std::uint32_t>(distance) : 0;
+  if (d <= 46340) return ScanWith<std::uint32_t>(list.Centres(), x, y, d);
+  return ScanWith<std::uint64_t>(list.Centres(), x, y, d);
+}
+
+}  // namespace
+
 bool IsFarFromAll(const TSpotRegistry& list, int x, int y, int minDist) {
-  for (const TPoint& c : list.Centres())
-    if (RoundedDistanceBelow(static_cast<long long>(x) - c.X, static_cast<long long>(y) - c.Y,
-                             minDist))
-      return false;
-  return true;
+  return !Scan(list, x, y, minDist).close;
 }
 
 TAdmission AdmitPoint(TSpotRegistry& points, int x, int y) {
   // Keys are made by one rule, so equal keys are equal points: comparing the points finds
   // a registered key without comparing text.
-  for (const TPoint& c : points.Centres())
-    if (c.X == x && c.Y == y) return TAdmission::AlreadyRegistered;
-  if (!IsFarFromAll(points, x, y, MinSpotSpacing)) return TAdmission::Refused;
+  const Nearby nearby = Scan(points, x, y, MinSpotSpacing);
+  if (nearby.equal) return TAdmission::AlreadyRegistered;
+  if (nearby.close) return TAdmission::Refused;
   points.Add(SpotKey(x, y));
   return TAdmission::Admitted;
 }

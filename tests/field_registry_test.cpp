@@ -83,6 +83,27 @@ TEST(AdmitPoint, SpotsAtTheEndsOfIntKeepApart) {
   EXPECT_EQ(AdmitPoint(points, INT_MAX - 100, INT_MAX), TAdmission::Refused);
 }
 
+TEST(IsFarFromAll, HoldsForAnyDistanceAndAnyPoints) {
+  TSpotRegistry points;
+  points.Add("0,0");
+  points.Add("-2147483648,2147483647");
+  struct Case {
+    const char* why;
+    int x, y, distance;
+    bool far;
+  } cases[] = {
+      {"100000 away, asked for 100000", 100000, 0, 100000, true},
+      {"100000 away, asked for 100001", 100000, 0, 100001, false},
+      {"a distance beyond 46340 squared twice", 60000, 60000, 84853, true},
+      {"84852.8 rounds to 84853", 60000, 60000, 84854, false},
+      {"the far corner of int", 2147483647, -2147483648, 2147483647, true},
+      {"near the far corner", -2147483000, 2147483000, 1000, false},
+      {"a distance of 0 is kept by anything", 0, 0, 0, true},
+      {"a negative distance too", 0, 0, -7, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFarFromAll(points, c.x, c.y, c.distance), c.far) << c.why;
+}
+
 TEST(TSpotRegistry, RefusesTextThatIsNotAKeyAndStaysAsItWas) {
   TSpotRegistry points;
   points.Add("5,6");
