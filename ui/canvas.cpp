@@ -44,7 +44,7 @@ void TCanvas::FillRect(const TRect& rect) {
 
 int TCanvas::TextWidth(std::string_view text) const {
   const auto width = static_cast<long long>(text.size()) * builtin_font::Advance;
-  return static_cast<int>(std::min<long long>(width, 0x7FFFFFFF));
+  return ClampToInt(width);
 }
 
 int TCanvas::TextHeight(std::string_view) const {
@@ -55,11 +55,9 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   const TPixel ink = PixelFromColor(ColorToRGB(font_.Color));
   const TPixel paper = PixelFromColor(ColorToRGB(brush_.Color));
   const long long right = static_cast<long long>(x) + TextWidth(text);
-  const TRect cells =
-      Intersect({x, y, static_cast<int>(std::min<long long>(right, 0x7FFFFFFF)),
-                 static_cast<int>(std::min<long long>(
-                     static_cast<long long>(y) + builtin_font::CellHeight, 0x7FFFFFFF))},
-                image_.Bounds());
+  const TRect cells = Intersect(
+      {x, y, ClampToInt(right), ClampToInt(static_cast<long long>(y) + builtin_font::CellHeight)},
+      image_.Bounds());
   const auto first =
       static_cast<std::size_t>((static_cast<long long>(cells.Left) - x) / builtin_font::Advance);
   for (int py = cells.Top; py < cells.Bottom; ++py) {
@@ -77,7 +75,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     }
   }
   Changed(cells);
-  pen_pos_ = {static_cast<int>(std::min<long long>(right, 0x7FFFFFFF)), y};
+  pen_pos_ = {ClampToInt(right), y};
 }
 
 void TCanvas::LineTo(int x, int y) {

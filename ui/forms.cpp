@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <climits>
-
 #include "ui/desktop.h"
 #include "ui/sysutils.h"
 
@@ -18,11 +16,8 @@ TForm::TForm(const TFormProperties& properties)
 }
 
 TPoint TForm::ScreenToClient(TPoint screen) const {
-  auto clamp = [](long long v) {
-    return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
-  };
-  return {clamp(static_cast<long long>(screen.X) - client_origin_.X),
-          clamp(static_cast<long long>(screen.Y) - client_origin_.Y)};
+  return {ClampToInt(static_cast<long long>(screen.X) - client_origin_.X),
+          ClampToInt(static_cast<long long>(screen.Y) - client_origin_.Y)};
 }
 
 void TForm::Event(const TWindowEvent& event) {

@@ -27,6 +27,11 @@ inline constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return TColor{r} | TColor{g} << 8 | TColor{b} << 16;
 }
 
+// A coordinate worked out in 64 bits, brought back into the range of int.
+constexpr int ClampToInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, -2147483647LL - 1, 2147483647LL));
+}
+
 struct TPoint {
   int X = 0;
   int Y = 0;

@@ -27,10 +27,6 @@ constexpr Size kSizes[] = {{0, 0},       {1, 1},   {7680, 4320}, {640, 480},
                            {1920, 1080}, {48, 18}, {300, 7}};
 constexpr TColor kUndrawn = 0x0F0E0D;
 
-int Clamp(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 struct EventStorm::State {
@@ -68,6 +64,14 @@ struct EventStorm::State {
 
   void Deliver(const TWindowEvent& e) { form.Event(e); }
 
+  // A left press at (x, y) released at (rx, ry), where the pointer then is.
+  void Click(TShiftState shift, int x, int y, int rx, int ry) {
+    Deliver({.kind = TWindowEvent::MouseDown, .button = mbLeft, .shift = shift, .x = x, .y = y});
+    desktop.pointer = {ClampToInt(static_cast<long long>(rx) + origin.X),
+                       ClampToInt(static_cast<long long>(ry) + origin.Y)};
+    Deliver({.kind = TWindowEvent::MouseUp, .button = mbLeft, .shift = shift, .x = rx, .y = ry});
+  }
+
   void Resize() {
     const Size s = kSizes[Below(std::size(kSizes))];
     Deliver({.kind = TWindowEvent::Resize, .x = s.width, .y = s.height});
@@ -89,15 +93,9 @@ struct EventStorm::State {
       case 2:
       case 3: {  // a left press and its release, most often at the same place
         const int x = Coordinate(form.ClientWidth()), y = Coordinate(form.ClientHeight());
-        Deliver(
-            {.kind = TWindowEvent::MouseDown, .button = mbLeft, .shift = shift, .x = x, .y = y});
         const bool moved = Below(4) == 0;
-        const int rx = moved ? Coordinate(form.ClientWidth()) : x;
-        const int ry = moved ? Coordinate(form.ClientHeight()) : y;
-        desktop.pointer = {Clamp(static_cast<long long>(rx) + origin.X),
-                           Clamp(static_cast<long long>(ry) + origin.Y)};
-        return Deliver(
-            {.kind = TWindowEvent::MouseUp, .button = mbLeft, .shift = shift, .x = rx, .y = ry});
+        return Click(shift, x, y, moved ? Coordinate(form.ClientWidth()) : x,
+                     moved ? Coordinate(form.ClientHeight()) : y);
       }
       case 4:
       case 5: {  // any button pressed or released alone
@@ -123,13 +121,10 @@ struct EventStorm::State {
           return Deliver({.kind = TWindowEvent::Move, .x = origin.X, .y = origin.Y});
         }
         return;
-      default: {  // a press in the field, where spots are placed
+      default: {  // a click in the field, where spots are placed
         const int x = static_cast<int>(Below(static_cast<std::uint32_t>(form.ClientWidth()) + 1));
         const int y = static_cast<int>(Below(static_cast<std::uint32_t>(form.ClientHeight()) + 1));
-        Deliver({.kind = TWindowEvent::MouseDown, .button = mbLeft, .x = x, .y = y});
-        desktop.pointer = {Clamp(static_cast<long long>(x) + origin.X),
-                           Clamp(static_cast<long long>(y) + origin.Y)};
-        return Deliver({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = x, .y = y});
+        return Click(0, x, y, x, y);
       }
     }
   }
