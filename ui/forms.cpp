@@ -79,17 +79,25 @@ TApplication* Application = &application;
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
-void TApplication::Adopt(std::unique_ptr<TForm> form) {
-  TForm& created = *form;
-  forms_.push_back(std::move(form));
+template <class F>
+void TApplication::ShowingErrors(F&& work) {
   try {
-    if (created.OnCreate) created.OnCreate(&created);
+    work();
   } catch (const std::exception& error) {
     ShowException(&error);
   } catch (...) {
+    // Of no exception class: shown with an empty message.
     const Exception unknown("");
     ShowException(&unknown);
   }
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+  TForm& created = *form;
+  forms_.push_back(std::move(form));
+  ShowingErrors([&created] {
+    if (created.OnCreate) created.OnCreate(&created);
+  });
 }
 
 void TApplication::Run() {
@@ -100,14 +108,7 @@ void TApplication::Run() {
 }
 
 void TApplication::Dispatch(TForm& form, const TWindowEvent& event) {
-  try {
-    form.Event(event);
-  } catch (const std::exception& error) {
-    ShowException(&error);
-  } catch (...) {
-    const Exception unknown("");
-    ShowException(&unknown);
-  }
+  ShowingErrors([&] { form.Event(event); });
 }
 
 void TApplication::ShowException(const std::exception* error) {

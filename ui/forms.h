@@ -183,6 +183,9 @@ class TApplication {
 
  private:
   void Adopt(std::unique_ptr<TForm> form);
+  // Runs the work; an error escaping it is shown.
+  template <class F>
+  void ShowingErrors(F&& work);
 
   std::vector<std::unique_ptr<TForm>> forms_;
   std::unique_ptr<TWindowSystem> window_system_;
