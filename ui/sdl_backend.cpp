@@ -59,6 +59,16 @@ class SdlDesktop : public TDesktop {
   SDL_Window* window_ = nullptr;
 };
 
+// Xlib's own handler of a protocol error ends the process with exit code 1. Errors such as
+// a request that reaches a window just destroyed while the program closes are no reason to
+// fail: say what it was, and go on.
+int ReportXError(Display* display, XErrorEvent* error) {
+  char text[256];
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error (request %d): %s\n", error->request_code, text);
+  return 0;
+}
+
 TShiftState ModifierState() {
   const SDL_Keymod mod = SDL_GetModState();
   const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
@@ -112,6 +122,7 @@ class SdlWindowSystem : public TWindowSystem {
       SDL_Quit();
       throw Exception(kNoDisplay);
     }
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetErrorHandler(ReportXError);
     // Errors are shown in a box from now on, also those that end the program.
     previous_ = SetDesktop(&desktop_);
   }
