@@ -113,6 +113,9 @@ class SdlWindowSystem : public TWindowSystem {
     const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
     if (!chosen && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
       throw Exception(kNoDisplay);
+    // Before SDL_Init: SDL keeps the handler it finds, calls it from its own, and puts it
+    // back when it quits, when the last errors of a closing window may still come in.
+    XSetErrorHandler(ReportXError);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
       throw Exception(std::string("cannot open a window: ") + SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -122,7 +125,6 @@ class SdlWindowSystem : public TWindowSystem {
       SDL_Quit();
       throw Exception(kNoDisplay);
     }
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetErrorHandler(ReportXError);
     // Errors are shown in a box from now on, also those that end the program.
     previous_ = SetDesktop(&desktop_);
   }
