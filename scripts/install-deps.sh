@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
-test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool x11-xserver-utils desktop-file-utils dpkg-dev)
+test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool x11-xserver-utils desktop-file-utils dpkg-dev file)
 bench=(libbenchmark-dev zlib1g-dev libxtst-dev xvfb)
 fuzz=(clang libclang-rt-14-dev)
 

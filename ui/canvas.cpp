@@ -47,10 +47,6 @@ int TCanvas::TextWidth(std::string_view text) const {
   return ClampToInt(width);
 }
 
-int TCanvas::TextHeight(std::string_view) const {
-  return builtin_font::CellHeight;
-}
-
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   const TPixel ink = PixelFromColor(ColorToRGB(font_.Color));
   const TPixel paper = PixelFromColor(ColorToRGB(brush_.Color));

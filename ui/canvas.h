@@ -74,11 +74,10 @@ class TCanvas {
   // Fills with the brush colour; Right and Bottom are not filled.
   void FillRect(const TRect& rect);
 
-  // Opaque text: each character cell (TextWidth by TextHeight) in the brush colour, the
+  // Opaque text: each character cell (of the built-in face) in the brush colour, the
   // glyphs in the font colour. Leaves the pen position at the end of the text.
   void TextOut(int x, int y, std::string_view text);
   int TextWidth(std::string_view text) const;
-  int TextHeight(std::string_view text) const;
 
   // A pen line from the pen position up to, not including, (x, y).
   void MoveTo(int x, int y) { pen_pos_ = {x, y}; }

@@ -5,7 +5,6 @@
 namespace {
 TDesktop headless;
 TDesktop* current = &headless;
-long beeps = 0;
 }  // namespace
 
 void TDesktop::ShowError(const std::string& caption, const std::string& text) {
@@ -23,12 +22,7 @@ TDesktop* SetDesktop(TDesktop* desktop) {
 }
 
 void Beep() {
-  ++beeps;
   current->Bell();
-}
-
-long BeepCount() {
-  return beeps;
 }
 
 void GetCursorPos(TPoint* point) {

@@ -24,8 +24,6 @@ TDesktop* SetDesktop(TDesktop* desktop);
 
 // The system beep.
 void Beep();
-// How many beeps have sounded since the program started.
-long BeepCount();
 
 // The pointer's position in screen coordinates.
 void GetCursorPos(TPoint* point);
