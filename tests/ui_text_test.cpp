@@ -70,6 +70,10 @@ TEST(TFont, SizeInPointsAndHeightInPixelsAgreeAt96PixelsPerInch) {
   EXPECT_EQ(font.Size(), 10);
   font.SetHeight(-11);
   EXPECT_EQ(font.Size(), 8);
+  font.SetSize(INT_MAX);
+  EXPECT_EQ(font.Height(), -INT_MAX) << "no overflow, the largest height instead";
+  font.SetHeight(INT_MIN);
+  EXPECT_EQ(font.Size(), 1610612736) << "2^31 pixels are 3/4 of that in points";
 }
 
 TEST(Colors, AreLaidOutWithRedInTheLowestByte) {

@@ -15,16 +15,16 @@ TColor SchemeColor(unsigned index) {
 namespace {
 
 // Rounds a / b to the nearest integer, halves away from zero; b > 0.
-int DivRound(int a, int b) {
-  return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+int DivRound(long long a, long long b) {
+  return ClampToInt(a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b));
 }
 
 }  // namespace
 
 int TFont::Size() const {
-  return DivRound(-height_ * 72, PixelsPerInch);
+  return DivRound(-static_cast<long long>(height_) * 72, PixelsPerInch);
 }
 
 void TFont::SetSize(int points) {
-  height_ = -DivRound(points * PixelsPerInch, 72);
+  height_ = -DivRound(static_cast<long long>(points) * PixelsPerInch, 72);
 }
