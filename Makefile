@@ -7,7 +7,10 @@ WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: run test sanitize fuzz bench package build configure deps-build deps-test deps-bench screenshot clean
 
-run: deps-build build
+# Only the program: what the tests need is not needed to run it.
+run: deps-build
+	cmake -S . -B $(BUILD) -DSPOTS_TESTS=OFF -DSPOTS_WERROR=$(WERROR)
+	cmake --build $(BUILD) -j $(JOBS) --target spots
 	./$(BUILD)/spots
 
 test: deps-test build
@@ -49,7 +52,7 @@ deps-test:
 	scripts/install-deps.sh test
 
 configure:
-	cmake -S . -B $(BUILD) -DSPOTS_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -DSPOTS_TESTS=ON -DSPOTS_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
