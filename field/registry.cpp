@@ -53,6 +53,14 @@ void ReadKey(std::string_view key, int& x, int& y) {
 int TSpotRegistry::Add(std::string key) {
   TPoint centre;
   ReadKey(key, centre.X, centre.Y);
+  return Append(std::move(key), centre);
+}
+
+int TSpotRegistry::Add(int x, int y) {
+  return Append(SpotKey(x, y), {x, y});
+}
+
+int TSpotRegistry::Append(std::string key, TPoint centre) {
   centres_.reserve(centres_.size() + 1);  // so that the two lists cannot fall out of step
   const int index = keys_.Add(std::move(key));
   centres_.push_back(centre);
@@ -117,6 +125,6 @@ TAdmission AdmitPoint(TSpotRegistry& points, int x, int y) {
   const Nearby nearby = Scan(points, x, y, MinSpotSpacing);
   if (nearby.equal) return TAdmission::AlreadyRegistered;
   if (nearby.close) return TAdmission::Refused;
-  points.Add(SpotKey(x, y));
+  points.Add(x, y);
   return TAdmission::Admitted;
 }

@@ -25,6 +25,8 @@ class TSpotRegistry {
 
   // Appends at the end, refusing nothing but text that is not "x,y" (EConvertError).
   int Add(std::string key);
+  // Appends the key of (x, y): the same, with the point at hand rather than read back.
+  int Add(int x, int y);
   // The index of the first equal key, searching from 0; -1 when there is none.
   int IndexOf(std::string_view key) const { return keys_.IndexOf(key); }
   // Removes the key at index k; outside the list, throws EListError.
@@ -38,6 +40,8 @@ class TSpotRegistry {
   std::span<const TPoint> Centres() const { return centres_; }
 
  private:
+  int Append(std::string key, TPoint centre);
+
   TStringList keys_;
   std::vector<TPoint> centres_;
 };

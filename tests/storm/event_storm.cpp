@@ -36,7 +36,9 @@ struct EventStorm::State {
   TForm1 form;
   TPoint origin;
   long events = 0;
-  int checked = 0;  // how many of the registry's keys have been checked
+  int checked = 0;                      // how many of the registry's keys have been checked
+  TPixelImage expected_image{128, 20};  // where the panel is drawn as it must look
+  TCanvas expected{expected_image};
 
   std::uint32_t Below(std::uint32_t n) { return n == 0 ? 0 : next() % n; }
 
@@ -148,8 +150,6 @@ struct EventStorm::State {
       }
     }
     // The panel as it must look, drawn apart and compared where it draws.
-    TPixelImage expected_image(128, 20);
-    TCanvas expected(expected_image);
     expected.Brush->Color = kUndrawn;
     expected.FillRect(expected.ClipRect());
     DrawStatusPanel(expected, points.Count(), ChannelOff);
