@@ -11,7 +11,8 @@
 #include "ui/desktop.h"
 
 TForm1* Form1 = nullptr;
-std::unique_ptr<TSpotRegistry> Points;
+// Never null: the panel may be drawn before FormCreate has made the registry anew.
+std::unique_ptr<TSpotRegistry> Points = std::make_unique<TSpotRegistry>();
 bool ChannelOff[3] = {false, false, false};
 int CenterX = 0, CenterY = 0;
 
@@ -19,32 +20,44 @@ TForm1::TForm1() : TForm(Form1Resource().Properties) {
   Form1Resource().Bind(*this);
 }
 
-void TForm1::Event(const TWindowEvent& event) {
-  cleared_.reset();
+namespace {
+
+// What a handler may change of the program's state, to put back when it fails. Spots are
+// only ever appended, and a clear replaces the registry: the length of the registry in
+// use tells which keys are new.
+struct TProgramState {
   const TSpotRegistry* registry = Points.get();
-  const int count = Points ? Points->Count() : 0;
-  bool channel_off[3];
-  std::copy(std::begin(ChannelOff), std::end(ChannelOff), channel_off);
-  const int center_x = CenterX, center_y = CenterY;
-  const bool place_on_click = PlaceOnClick;
-  try {
-    TForm::Event(event);
-  } catch (...) {
-    // Spots are only ever appended, and a clear replaces the registry: the keys added
-    // since go, and a cleared registry comes back.
-    if (Points.get() != registry && cleared_.get() == registry) Points = std::move(cleared_);
-    if (Points.get() == registry && Points)
+  int count = Points->Count();
+  bool channel_off[3] = {ChannelOff[0], ChannelOff[1], ChannelOff[2]};
+  int center_x = CenterX, center_y = CenterY;
+  bool place_on_click;
+
+  // Given the registry that a clear in between replaced, if any.
+  void Restore(std::unique_ptr<TSpotRegistry>& cleared, bool& place) const {
+    if (Points.get() != registry && cleared.get() == registry) Points = std::move(cleared);
+    if (Points.get() == registry)
       while (Points->Count() > count) Points->Delete(Points->Count() - 1);
     std::copy(std::begin(channel_off), std::end(channel_off), ChannelOff);
     CenterX = center_x;
     CenterY = center_y;
-    PlaceOnClick = place_on_click;
+    place = place_on_click;
+  }
+};
+
+}  // namespace
+
+void TForm1::Event(const TWindowEvent& event) {
+  cleared_.reset();
+  const TProgramState before{.place_on_click = PlaceOnClick};
+  try {
+    TForm::Event(event);
+  } catch (...) {
+    before.Restore(cleared_, PlaceOnClick);
     throw;
   }
 }
 
 void TForm1::FormCreate(TObject*) {
-  DoubleBuffered = true;
   ChannelOff[2] = ChannelOff[1] = ChannelOff[0] = false;
   Points = std::make_unique<TSpotRegistry>();
   PlaceOnClick = true;
@@ -109,5 +122,5 @@ void TForm1::DrawSpot(int r) {
 }
 
 void TForm1::DrawPanel() {
-  DrawStatusPanel(*Canvas, Points ? Points->Count() : 0, ChannelOff);
+  DrawStatusPanel(*Canvas, Points->Count(), ChannelOff);
 }

@@ -1,23 +1,25 @@
 // Spots: starts the application with its main form and runs it until the window closes.
-#include <exception>
+#include <memory>
 
 #include "app/Unit1.h"
 #include "ui/forms.h"
-#include "ui/sysutils.h"
+#include "ui/sdl_backend.h"
 
 int main() {
+  // Outlives the errors shown below, so that they are shown in a box while it is open.
+  std::unique_ptr<TWindowSystem> windows;
   try {
+    windows = OpenSdlWindowSystem();
+    Application->SetWindowSystem(windows.get());
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
-  } catch (const std::exception& error) {
-    // Shown, and reported as the failure it is.
-    Application->ShowException(&error);
-    return 1;
   } catch (...) {
-    const Exception unknown("");
-    Application->ShowException(&unknown);
+    // Shown, and reported as the failure it is.
+    Application->ShowCurrentException();
+    Application->SetWindowSystem(nullptr);
     return 1;
   }
+  Application->SetWindowSystem(nullptr);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "app/Unit1.h"
 #include "field/registry.h"
 #include "field/spot.h"
+#include "main_form_harness.h"
 
 namespace {
 
@@ -16,16 +17,11 @@ void Repeated(benchmark::internal::Benchmark* b) {
 }
 
 // The main form at 1920 by 1080, as the program has it.
-struct Screen {
-  Screen() {
-    Form1 = &form;
-    form.OnCreate(&form);
-    form.Event({.kind = TWindowEvent::Resize, .x = 1920, .y = 1080});
+struct Screen : MainFormHarness {
+  Screen() : MainFormHarness(1920, 1080) {
     CenterX = 960;
     CenterY = 540;
   }
-  ~Screen() { Form1 = nullptr; }
-  TForm1 form;
 };
 
 void BM_DrawSpot(benchmark::State& state) {
@@ -76,7 +72,7 @@ void BM_NaiveSpot(benchmark::State& state) {
 BENCHMARK(BM_NaiveSpot)->Apply(Repeated);
 
 // 1000 spots 200 apart, about the most a large screen holds, and a point that passes them
-// all: the lookup and the spacing rule both read every key.
+// all: the spacing rule compares it with every spot.
 void BM_AdmitAgainst1000Spots(benchmark::State& state) {
   TSpotRegistry points;
   for (int i = 0; i < 1000; ++i) points.Add(SpotKey(i % 40 * 200, i / 40 * 200));

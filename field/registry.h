@@ -15,17 +15,18 @@ inline constexpr int MinSpotSpacing = 200;
 // "x,y" in plain decimal: (640, 512) is "640,512", (-5, 30) is "-5,30".
 std::string SpotKey(int x, int y);
 
-// The spots' keys in the order they were placed, each with its point, read from the key
-// once when it is added: the spacing rule compares every spot at every click.
+// The spots' keys in the order they were placed, each kept with its point as numbers: the
+// spacing rule compares every spot at every click.
 class TSpotRegistry {
  public:
   TSpotRegistry() = default;
   TSpotRegistry(const TSpotRegistry&) = delete;
   TSpotRegistry& operator=(const TSpotRegistry&) = delete;
 
-  // Appends at the end, refusing nothing but text that is not "x,y" (EConvertError).
+  // Appends at the end, refusing nothing but text that is not two integers around a comma
+  // as StrToInt reads them (EConvertError).
   int Add(std::string key);
-  // Appends the key of (x, y): the same, with the point at hand rather than read back.
+  // Appends the key of (x, y).
   int Add(int x, int y);
   // The index of the first equal key, searching from 0; -1 when there is none.
   int IndexOf(std::string_view key) const { return keys_.IndexOf(key); }

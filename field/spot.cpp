@@ -8,43 +8,45 @@
 
 namespace {
 
-// Spots up to this radius are drawn from a precomputed square, so that a spot costs about
-// as much as filling its square; larger ones are computed row by row.
-constexpr int kStampRadius = 510;
-
 TColor Grey(int level) {
   const auto v = static_cast<TColor>(level);
   return v | v << 8 | v << 16;
 }
 
-// A spot's (2r + 1)² square as greys, row after row, with each row's lit run: the levels
-// fall with the distance from the centre, so the pixels a row lights are consecutive.
+// The levels of `width` columns of row dy from column `from` on (offsets from the spot's
+// centre, all within r of it), as greys; returns the lit run among them. The levels fall
+// with the distance from the centre, so the pixels a row lights are consecutive.
+std::pair<int, int> ComputeRow(int r, int dy, int from, int width, TColor* greys) {
+  std::pair<int, int> run{width, 0};
+  for (int i = 0; i < width; ++i) {
+    const int level = SpotLevel(PointDistance(from + i, dy, 0, 0), r);
+    greys[i] = Grey(level);
+    if (level != 0) run = {std::min(run.first, i), i + 1};
+  }
+  if (run.second == 0) run.first = 0;
+  return run;
+}
+
+// Radii up to this are kept as whole rows, so that a spot costs about as much as filling
+// its square; larger ones are computed where they are visible.
+constexpr int kKeptRadius = 510;
+
+// The rows of the last radius kept (always SpotRadius in the program), computed once.
 struct Stamp {
   int radius = -1;
-  std::vector<TColor> greys;
-  std::vector<std::pair<int, int>> runs;  // per row: first lit column, one past the last
+  std::vector<TColor> greys;              // 2r + 1 rows of 2r + 1
+  std::vector<std::pair<int, int>> runs;  // per row
 };
 
-// The stamp of the last radius asked for (always SpotRadius in the program).
 const Stamp& StampFor(int r) {
   static Stamp stamp;
   if (stamp.radius == r) return stamp;
   const int side = 2 * r + 1;
-  stamp.greys.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
-  stamp.runs.assign(static_cast<std::size_t>(side), {0, 0});
-  for (int y = 0; y < side; ++y) {
-    auto& [first, last] = stamp.runs[static_cast<std::size_t>(y)];
-    first = side;
-    for (int x = 0; x < side; ++x) {
-      const int level = SpotLevel(PointDistance(x, y, r, r), r);
-      stamp.greys[static_cast<std::size_t>(y) * side + x] = Grey(level);
-      if (level != 0) {
-        first = std::min(first, x);
-        last = x + 1;
-      }
-    }
-    if (last == 0) first = 0;
-  }
+  stamp.greys.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  stamp.runs.resize(static_cast<std::size_t>(side));
+  for (int k = 0; k < side; ++k)
+    stamp.runs[static_cast<std::size_t>(k)] =
+        ComputeRow(r, k - r, -r, side, stamp.greys.data() + static_cast<std::size_t>(k) * side);
   stamp.radius = r;
   return stamp;
 }
@@ -79,26 +81,28 @@ void PaintSpot(TCanvas& canvas, int cx, int cy, int r, TColor channels) {
       std::min<long long>(static_cast<long long>(cy) + r + 1, clip.Bottom);
   if (visible_left >= visible_right || visible_top >= visible_bottom) return;
 
-  if (r <= kStampRadius) {
-    const Stamp& stamp = StampFor(r);
-    const int side = 2 * r + 1;
-    canvas.DrawGreyShape(static_cast<int>(left), static_cast<int>(top),
-                         {side, side, stamp.greys.data(), stamp.runs.data()}, channels);
-    return;
-  }
-  // Only the visible part is computed, a row at a time: the canvas bounds the work,
-  // whatever r is.
+  // Over the visible rows, so that the canvas bounds the work whatever r is: kept rows as
+  // one block, others computed a row at a time where they are visible.
   const int width = static_cast<int>(visible_right - visible_left);
-  std::vector<TColor> row(static_cast<std::size_t>(width));
-  for (long long y = visible_top; y < visible_bottom; ++y) {
-    std::pair<int, int> run{width, 0};
-    for (int i = 0; i < width; ++i) {
-      const int level = SpotLevel(
-          PointDistance(static_cast<int>(visible_left + i), static_cast<int>(y), cx, cy), r);
-      row[static_cast<std::size_t>(i)] = Grey(level);
-      if (level != 0) run = {std::min(run.first, i), i + 1};
+  const int from = static_cast<int>(visible_left - cx);  // the first column, from the centre
+  const Stamp* stamp = r <= kKeptRadius ? &StampFor(r) : nullptr;
+  std::vector<TColor> computed(stamp != nullptr ? 0 : static_cast<std::size_t>(width));
+  std::pair<int, int> run;
+  for (long long y = visible_top; y < visible_bottom;) {
+    const int dy = static_cast<int>(y - cy);
+    TGreyShape shape;
+    long long x = visible_left;
+    if (stamp != nullptr) {
+      const auto k = static_cast<std::size_t>(dy + r);
+      const int side = 2 * r + 1;
+      shape = {side, static_cast<int>(visible_bottom - y), stamp->greys.data() + k * side,
+               stamp->runs.data() + k};
+      x = left;  // the canvas leaves out the columns that are not visible
+    } else {
+      run = ComputeRow(r, dy, from, width, computed.data());
+      shape = {width, 1, computed.data(), &run};
     }
-    canvas.DrawGreyShape(static_cast<int>(visible_left), static_cast<int>(y),
-                         {width, 1, row.data(), &run}, channels);
+    canvas.DrawGreyShape(static_cast<int>(x), static_cast<int>(y), shape, channels);
+    y += shape.Height;
   }
 }

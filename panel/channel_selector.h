@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-inline constexpr std::uint16_t VK_NUMPAD1 = 0x61;
-inline constexpr std::uint16_t VK_NUMPAD2 = 0x62;
-inline constexpr std::uint16_t VK_NUMPAD3 = 0x63;
+#include "ui/virtual_keys.h"
 
 enum class TChannelKey {
   NotAChannel,  // any other key: nothing changes

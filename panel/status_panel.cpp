@@ -7,21 +7,24 @@ void DrawStatusPanel(TCanvas& canvas, int spot_count, const bool (&channel_off)[
   canvas.Brush->Color = clWhite;
   canvas.Pen->Color = clBlack;
   canvas.Font->SetSize(10);
-  canvas.FillRect({0, 2, 30, 16});
+  canvas.FillRect(PanelRect);
   for (int i = 0; i < 3; ++i) {
+    const int cell = PanelRect.Left + PanelCellWidth * i;
     canvas.Font->Color = channel_off[i] ? clRed : clBlack;
-    canvas.TextOut(10 * i + 2, 2, IntToStr(i + 1));
+    canvas.TextOut(cell + PanelDigitInset, PanelRect.Top, IntToStr(i + 1));
     if (i < 2) {
-      canvas.MoveTo(10 * i + 10, 2);
-      canvas.LineTo(10 * i + 10, 16);
+      // The separator at the next cell's left edge.
+      canvas.MoveTo(cell + PanelCellWidth, PanelRect.Top);
+      canvas.LineTo(cell + PanelCellWidth, PanelRect.Bottom);
     }
   }
   canvas.Brush->Color = clBlack;
   canvas.Font->Color = clSilver;
-  canvas.TextOut(34, 2, count);
+  canvas.TextOut(PanelCountAt.X, PanelCountAt.Y, count);
 }
 
 std::uint16_t ChannelCellKeyAt(int x, int y) {
-  if (y < 2 || y > 16 || x < 0 || x > 29) return 0;
-  return static_cast<std::uint16_t>(0x31 + x / 10);
+  const TRect& hit = PanelHitRect;
+  if (x < hit.Left || x >= hit.Right || y < hit.Top || y >= hit.Bottom) return 0;
+  return static_cast<std::uint16_t>('1' + (x - hit.Left) / PanelCellWidth);
 }

@@ -6,11 +6,20 @@
 #include <cstdint>
 
 #include "ui/canvas.h"
+#include "ui/graphics.h"
+
+// Where the panel lies, in pixels of the window; the drawing and the hit test both read it.
+inline constexpr TRect PanelRect{0, 2, 30, 16};  // white; its right and bottom edges excluded
+inline constexpr int PanelCellWidth = 10;        // cell i covers x 10i to 10i + 9
+inline constexpr int PanelDigitInset = 2;        // from a cell's left edge to its digit's
+inline constexpr TPoint PanelCountAt{34, 2};     // the top-left corner of the spot count
+// A press hits a cell one row lower than the cell is drawn.
+inline constexpr TRect PanelHitRect{PanelRect.Left, PanelRect.Top, PanelRect.Right,
+                                    PanelRect.Bottom + 1};
 
 // Draws the panel. Leaves the canvas with a black brush, a black pen and a silver font of
 // 10 points.
 void DrawStatusPanel(TCanvas& canvas, int spot_count, const bool (&channel_off)[3]);
 
-// The key code of the digit whose cell is under (x, y), or 0 off the cells. A cell reaches
-// one row lower than it is drawn.
+// The key code of the digit whose cell is under (x, y), or 0 off the cells.
 std::uint16_t ChannelCellKeyAt(int x, int y);

@@ -6,74 +6,30 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "panel/channel_selector.h"
-#include "ui/desktop.h"
+#include "main_form_harness.h"
+#include "panel/status_panel.h"
+#include "ui/font.h"
+#include "ui/virtual_keys.h"
 
 namespace {
 
-// A desktop whose pointer the test puts, counting bells and keeping the errors shown.
-class TestDesktop : public TDesktop {
- public:
-  void Bell() override { ++bells; }
-  TPoint CursorPos() override { return pointer; }
-  void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
-  TPoint pointer;
-  int bells = 0;
-  std::vector<std::string> errors;
-};
-
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test, public MainFormHarness {
  protected:
-  MainFormTest() {
-    previous = SetDesktop(&desktop);
-    Form1 = &form;
-    form.OnCreate(&form);
-    Send({.kind = TWindowEvent::Resize, .x = 800, .y = 600});
-    Send({.kind = TWindowEvent::Paint});
-  }
-  ~MainFormTest() override {
-    SetDesktop(previous);
-    Form1 = nullptr;
-  }
-  void Send(const TWindowEvent& e) { app.Dispatch(form, e); }
-  void Press(TMouseButton b, int x, int y, TShiftState s = 0) {
-    Send({.kind = TWindowEvent::MouseDown, .button = b, .shift = s, .x = x, .y = y});
-  }
-  // A left press at (x, y), the pointer moved to `to` on screen, and the release there.
-  void Click(int x, int y, TPoint to) {
-    Press(mbLeft, x, y);
-    desktop.pointer = to;
-    const TPoint at = form.ScreenToClient(to);
-    Send({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = at.X, .y = at.Y});
-  }
-  void Click(int x, int y) { Click(x, y, {x, y}); }
-  void Key(std::uint16_t key, TShiftState s = 0) {
-    Send({.kind = TWindowEvent::KeyDown, .shift = s, .key = key});
-  }
-  TColor Pixel(int x, int y) { return form.Canvas->Pixels[x][y]; }
   // The colour of the ink of the panel's digit i + 1.
   bool DigitIs(int i, TColor ink) {
-    for (int x = 10 * i + 2; x < 10 * i + 9; ++x)
-      for (int y = 2; y < 18; ++y)
+    const int left = PanelRect.Left + PanelCellWidth * i + PanelDigitInset;
+    for (int x = left; x < left + builtin_font::Advance; ++x)
+      for (int y = PanelRect.Top; y < PanelRect.Top + builtin_font::CellHeight; ++y)
         if (Pixel(x, y) != clWhite) return Pixel(x, y) == ink;
     return false;
   }
-
-  TestDesktop desktop;
-  TDesktop* previous;
-  TApplication app;
-  TForm1 form;
 };
 
 TEST_F(MainFormTest, StartsWithEverythingOnAndNoSpots) {
-  EXPECT_TRUE(form.DoubleBuffered);
   EXPECT_TRUE(form.PlaceOnClick);
   EXPECT_EQ(Points->Count(), 0);
   for (bool off : ChannelOff) EXPECT_FALSE(off);
   EXPECT_EQ(Pixel(0, 2), clWhite) << "the panel is drawn on the first paint";
-  EXPECT_EQ(form.Properties.Caption, "Form1");
-  EXPECT_EQ(form.Properties.BorderStyle, bsNone);
-  EXPECT_EQ(form.Properties.WindowState, wsMaximized);
 }
 
 TEST_F(MainFormTest, AClickInTheFieldPlacesASpotWhereTheButtonIsReleased) {
@@ -133,7 +89,7 @@ TEST_F(MainFormTest, ASpotReleasedOverThePanelLiesUnderIt) {
 TEST_F(MainFormTest, ADoubleClickOnACellSwitchesTwice) {
   Click(15, 5);
   Press(mbLeft, 15, 5, ssDouble);
-  Send({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = 15, .y = 5});
+  Release(mbLeft, 15, 5);
   EXPECT_FALSE(ChannelOff[1]);
   EXPECT_EQ(Points->Count(), 0);
 }
@@ -141,7 +97,7 @@ TEST_F(MainFormTest, ADoubleClickOnACellSwitchesTwice) {
 TEST_F(MainFormTest, ADoubleClickInTheFieldPlacesOneSpot) {
   Click(400, 300);
   Press(mbLeft, 400, 300, ssDouble);
-  Send({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = 400, .y = 300});
+  Release(mbLeft, 400, 300);
   EXPECT_EQ(Points->Count(), 1);
   EXPECT_EQ(desktop.bells, 0);
 }
@@ -158,7 +114,7 @@ TEST_F(MainFormTest, DigitKeysSwitchChannelsForNewSpotsOnly) {
   Click(500, 200);
   EXPECT_EQ(Pixel(500, 200), RGB(0, 0, 255)) << "a blue spot";
   EXPECT_EQ(Pixel(200, 200), clWhite) << "the earlier spot keeps its colour";
-  Key(0x23);  // the keypad's 1 with Num Lock off
+  Key(VK_END);  // the keypad's 1 with Num Lock off
   Key('4');
   EXPECT_TRUE(ChannelOff[0]);
 }
@@ -181,7 +137,7 @@ TEST_F(MainFormTest, AMiddlePressDoesNothing) {
   Click(200, 200);
   form.Canvas->TakeChanged();
   Press(mbMiddle, 200, 200);
-  Send({.kind = TWindowEvent::MouseUp, .button = mbMiddle, .x = 200, .y = 200});
+  Release(mbMiddle, 200, 200);
   EXPECT_TRUE(form.Canvas->TakeChanged().IsEmpty());
   EXPECT_EQ(Points->Count(), 1);
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "field/distance.h"
+#include "field/registry.h"
 
 namespace {
 
@@ -58,17 +59,15 @@ TEST(PointDistance, AgreesWithTheFloatingPointStepsOnScreenSizedPoints) {
       ASSERT_EQ(PointDistance(0, 0, dx, dy), ReferenceDistance(0, 0, dx, dy)) << dx << "," << dy;
 }
 
-TEST(RoundedDistanceBelow, MatchesComparingThePointDistance) {
-  for (int d : {0, 1, 2, 99, 100, 199, 200, 201}) {
+TEST(IsFarFromAll, AgreesWithThePointDistanceAroundASpot) {
+  TSpotRegistry one;
+  one.Add(0, 0);
+  for (int d : {1, 2, 99, 100, 199, 200, 201}) {
     for (int dx = -260; dx <= 260; dx += 1)
       for (int dy = -260; dy <= 260; dy += 3)
-        ASSERT_EQ(RoundedDistanceBelow(dx, dy, d), PointDistance(0, 0, dx, dy) < d)
+        ASSERT_EQ(IsFarFromAll(one, dx, dy, d), PointDistance(0, 0, dx, dy) >= d)
             << "d " << d << " offset " << dx << "," << dy;
   }
-  EXPECT_FALSE(RoundedDistanceBelow(0, 0, -5)) << "no distance is below a negative one";
-  EXPECT_TRUE(RoundedDistanceBelow(0, 0, INT_MAX));
-  EXPECT_FALSE(RoundedDistanceBelow(4294967295LL, 0, INT_MAX)) << "far apart ends of int";
-  EXPECT_TRUE(RoundedDistanceBelow(2000000000LL, 0, INT_MAX));
 }
 
 }  // namespace

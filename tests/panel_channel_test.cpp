@@ -45,7 +45,9 @@ TEST(SwitchChannel, KeypadDigitsActAsTheMainKeyboardsAndAreRewritten) {
 TEST(SwitchChannel, OtherKeysChangeNothing) {
   // '0', '4', keypad 0 and 4, the keypad's 1-3 with Num Lock off (End, Down, Page Down),
   // letters, and codes at the ends of the range.
-  for (std::uint16_t key : {0x30, 0x34, 0x60, 0x64, 0x23, 0x28, 0x22, 0x41, 0x00, 0xFFFF, 0x131}) {
+  for (std::uint16_t key :
+       {std::uint16_t{'0'}, std::uint16_t{'4'}, VK_NUMPAD0, VK_NUMPAD4, VK_END, VK_DOWN, VK_NEXT,
+        std::uint16_t{'A'}, std::uint16_t{0}, std::uint16_t{0xFFFF}, std::uint16_t{0x131}}) {
     bool off[3] = {true, false, false};
     std::uint16_t k = key;
     EXPECT_EQ(SwitchChannel(k, off), TChannelKey::NotAChannel) << std::hex << key;

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "app/Unit1.h"
+#include "main_form_harness.h"
 #include "storm/event_storm.h"
-#include "ui/desktop.h"
 
 namespace {
 
@@ -35,31 +35,17 @@ TEST(Soak, PlacingAndClearingSpotsKeepsMemoryLevel) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer holds freed memory back; it checks leaks itself";
 #endif
-  TForm1 form;
-  Form1 = &form;
-  form.OnCreate(&form);
-  form.Event({.kind = TWindowEvent::Resize, .x = 800, .y = 600});
-  struct : TDesktop {
-    TPoint CursorPos() override { return pointer; }
-    TPoint pointer;
-  } desktop;
-  TDesktop* previous = SetDesktop(&desktop);
+  MainFormHarness program;
   long after_hundred = 0;
   for (int cycle = 0; cycle < 10000; ++cycle) {
-    for (int i = 0; i < 6; ++i) {
-      const int x = 100 + i % 3 * 250, y = 100 + i / 3 * 250;
-      form.Event({.kind = TWindowEvent::MouseDown, .button = mbLeft, .x = x, .y = y});
-      desktop.pointer = {x, y};
-      form.Event({.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = x, .y = y});
-    }
+    for (int i = 0; i < 6; ++i) program.Click(100 + i % 3 * 250, 100 + i / 3 * 250);
     ASSERT_EQ(Points->Count(), 6);
-    form.Event({.kind = TWindowEvent::MouseDown, .button = mbRight, .x = 5, .y = 5});
+    program.Press(mbRight, 5, 5);
     if (cycle == 100) after_hundred = ResidentKb();
   }
+  EXPECT_TRUE(program.desktop.errors.empty());
   EXPECT_LE(ResidentKb(), after_hundred + 256)
       << "KiB resident after the first hundred cycles: " << after_hundred;
-  Form1 = nullptr;
-  SetDesktop(previous);
 }
 
 }  // namespace

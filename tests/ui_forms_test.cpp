@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/desktop.h"
+#include "fake_desktop.h"
 #include "ui/forms.h"
 #include "ui/sysutils.h"
 
@@ -91,21 +91,9 @@ TEST(TFormEvent, ResizeKeepsThePictureAndMoveShiftsScreenCoordinates) {
   EXPECT_TRUE(form.Closed());
 }
 
-// Remembers the errors shown.
-class ErrorDesktop : public TDesktop {
- public:
-  void ShowError(const std::string& caption, const std::string& text) override {
-    shown.push_back(caption + ": " + text);
-  }
-  std::vector<std::string> shown;
-};
-
 class ApplicationTest : public ::testing::Test {
  protected:
-  ApplicationTest() { previous = SetDesktop(&desktop); }
-  ~ApplicationTest() override { SetDesktop(previous); }
-  ErrorDesktop desktop;
-  TDesktop* previous;
+  FakeDesktop desktop;
 };
 
 TEST_F(ApplicationTest, AnErrorInAHandlerIsShownAndTheFormGoesOn) {
@@ -118,7 +106,7 @@ TEST_F(ApplicationTest, AnErrorInAHandlerIsShownAndTheFormGoesOn) {
   app.Dispatch(form, Up(mbLeft, 1, 1));
   app.Dispatch(form, {.kind = TWindowEvent::KeyDown, .key = 7});
   const std::string title = app.Title();
-  EXPECT_EQ(desktop.shown, (std::vector<std::string>{title + ": paint failed", title + ": "}))
+  EXPECT_EQ(desktop.errors, (std::vector<std::string>{title + ": paint failed", title + ": "}))
       << "an error of no exception class shows an empty message";
   EXPECT_EQ(form.log, (std::vector<std::string>{"down 0 1,1", "key 7"}));
 }
@@ -151,7 +139,7 @@ TEST_F(ApplicationTest, CreateFormStoresTheFormFirstAndShowsAnErrorOfOnCreate) {
   EXPECT_TRUE(SelfAwareForm::stored_first);
   EXPECT_EQ(form->created_with, form);
   EXPECT_EQ(app.MainForm(), form);
-  EXPECT_EQ(desktop.shown, (std::vector<std::string>{app.Title() + ": create failed"}));
+  EXPECT_EQ(desktop.errors, (std::vector<std::string>{app.Title() + ": create failed"}));
 }
 
 // Delivers a fixed list of events, as a window would.
@@ -173,22 +161,16 @@ class ScriptedWindowSystem : public TWindowSystem {
 
 TEST_F(ApplicationTest, RunDeliversEventsUntilTheMainFormCloses) {
   TApplication app;
-  {
-    RecordingForm* form = nullptr;
-    struct F : RecordingForm {};
-    F* f = nullptr;
-    app.CreateForm(f);
-    form = f;
-    auto system = std::make_unique<ScriptedWindowSystem>(
-        std::vector<TWindowEvent>{{.kind = TWindowEvent::Paint},
-                                  {.kind = TWindowEvent::Close},
-                                  {.kind = TWindowEvent::Paint}});
-    auto* seen = system.get();
-    app.SetWindowSystem(std::move(system));
-    app.Run();
-    EXPECT_EQ(form->log, (std::vector<std::string>{"paint"}));
-    EXPECT_EQ(seen->delivered, 2);
-  }
+  struct F : RecordingForm {};
+  F* form = nullptr;
+  app.CreateForm(form);
+  ScriptedWindowSystem system({{.kind = TWindowEvent::Paint},
+                               {.kind = TWindowEvent::Close},
+                               {.kind = TWindowEvent::Paint}});
+  app.SetWindowSystem(&system);
+  app.Run();
+  EXPECT_EQ(form->log, (std::vector<std::string>{"paint"}));
+  EXPECT_EQ(system.delivered, 2);
 }
 
 TEST_F(ApplicationTest, RunWithoutAWindowSystemFails) {

@@ -9,12 +9,16 @@
 #include <sstream>
 #include <thread>
 
+#include "panel/status_panel.h"
+#include "ui/canvas.h"
+#include "ui/font.h"
+#include "ui/sysutils.h"
 #include "x_session.h"
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kCyan = 0x00FFFF,
-                        kSilver = 0xC0C0C0;
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kCyan = 0x00FFFF;
+constexpr TPoint kCountAt = PanelCountAt;
 // The top of the panel's "1", which turns red when the red channel is off.
 constexpr int kDigitOneX = 5, kDigitOneY = 6;
 constexpr int kDigitTwoX = 15, kDigitTwoY = 6;
@@ -149,27 +153,49 @@ TEST_F(SpotsWindowTest, ShrunkToOnePixelOrOnASmallerScreenItKeepsGoing) {
   EXPECT_EQ(x.Pixel(300, 300), kBlack) << "all but one pixel was cut away";
   // The screen's resolution lowered and raised again under the window. (xrandr complains
   // that Xvfb's one output does not fit, and changes the size all the same.)
-  for (const char* size : {"640x480", "1024x768"}) {
-    const std::string command = "DISPLAY=" + x.Name() + " xrandr --fb " + size + " 2>/dev/null";
-    EXPECT_NE(std::system(command.c_str()), -1);
+  for (const char* size : {"640 480", "1024 768"}) {
+    std::string fb = size;
+    fb[fb.find(' ')] = 'x';
+    x.Run("xrandr --fb " + fb);
+    ASSERT_EQ(x.Run("xdotool getdisplaygeometry"), std::string(size) + "\n");
   }
   Click(500, 500);
   ASSERT_TRUE(x.WaitForPixel(500, 500, kWhite)) << "still placing spots";
   EXPECT_TRUE(spots->Running());
 }
 
+// Whether the screen shows `count` where the panel shows the number of spots: the same
+// pixels as its text drawn by the program's own canvas.
+::testing::AssertionResult ShowsCount(XSession& x, int count) {
+  const std::string text = IntToStr(count);
+  TPixelImage image(kCountAt.X + 100, kCountAt.Y + builtin_font::CellHeight);
+  TCanvas canvas(image);
+  canvas.Brush->Color = clBlack;
+  canvas.Font->Color = clSilver;
+  canvas.TextOut(kCountAt.X, kCountAt.Y, text);
+  const int width = canvas.TextWidth(text) + builtin_font::Advance;  // and black beyond
+  const auto shown = x.Grab(kCountAt.X, kCountAt.Y, width, builtin_font::CellHeight);
+  for (int y = 0; y < builtin_font::CellHeight; ++y)
+    for (int i = 0; i < width; ++i)
+      if (shown[static_cast<std::size_t>(y * width + i)] !=
+          image.Row(kCountAt.Y + y)[kCountAt.X + i])
+        return ::testing::AssertionFailure() << "the screen does not show " << text;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
-  auto count_pixels = [&] {
-    int silver = 0;
-    for (auto p : x.Grab(34, 2, 14, 16)) silver += p == kSilver;
-    return silver;
-  };
-  const int zero = count_pixels();
-  EXPECT_GT(zero, 0);
+  EXPECT_TRUE(ShowsCount(x, 0));
   Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  EXPECT_TRUE(ShowsCount(x, 1));
   Click(600, 300);
+  Click(650, 300);  // refused
   ASSERT_TRUE(x.WaitForPixel(600, 300, kWhite));
-  EXPECT_NE(count_pixels(), zero);
+  Settle();
+  EXPECT_TRUE(ShowsCount(x, 2));
+  Click(700, 500, 3);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kBlack));
+  EXPECT_TRUE(ShowsCount(x, 0)) << "cleared";
 }
 
 // CPU time the process has used, in nanoseconds.
@@ -195,13 +221,15 @@ TEST_F(SpotsWindowTest, AltF4EndsTheProgramWithZero) {
   EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);
 }
 
-TEST_F(SpotsWindowTest, InterruptAndTerminateEndTheProgramWithZero) {
-  spots->Signal(SIGINT);
-  EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);
-  SetUp();
-  spots->Signal(SIGTERM);
+class SpotsSignalTest : public SpotsWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SpotsSignalTest, EndsTheProgramWithZero) {
+  spots->Signal(GetParam());
   EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, SpotsSignalTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(SpotsWithoutDisplay, SaysSoAndFails) {
   const std::string errors = ErrorFile("no-display");

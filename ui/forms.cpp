@@ -8,11 +8,8 @@
 TForm::TForm(const TFormProperties& properties)
     : Properties(properties), image_(properties.ClientWidth, properties.ClientHeight) {
   canvas_.Brush->Color = Properties.Color;
-  canvas_.Font->Name = Properties.Font.Name;
   canvas_.Font->SetHeight(Properties.Font.Height);
-  canvas_.Font->Charset = Properties.Font.Charset;
   canvas_.Font->Color = Properties.Font.Color;
-  canvas_.Font->Style = Properties.Font.Style;
 }
 
 TPoint TForm::ScreenToClient(TPoint screen) const {
@@ -83,10 +80,17 @@ template <class F>
 void TApplication::ShowingErrors(F&& work) {
   try {
     work();
+  } catch (...) {
+    ShowCurrentException();
+  }
+}
+
+void TApplication::ShowCurrentException() {
+  try {
+    throw;
   } catch (const std::exception& error) {
     ShowException(&error);
   } catch (...) {
-    // Of no exception class: shown with an empty message.
     const Exception unknown("");
     ShowException(&unknown);
   }
@@ -103,7 +107,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
   TForm* form = MainForm();
   if (form == nullptr) return;
-  if (!window_system_) window_system_ = OpenWindowSystem();
+  if (window_system_ == nullptr) throw Exception("there is no window system to run on");
   window_system_->Run(*form, [this, form](const TWindowEvent& event) { Dispatch(*form, event); });
 }
 

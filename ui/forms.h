@@ -15,10 +15,13 @@
 #include "ui/controls.h"
 #include "ui/graphics.h"
 #include "ui/image.h"
+#include "ui/window_event.h"
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
+// The form's font as its resource records it. The layer draws with its one built-in face,
+// so only the height and the colour reach the canvas.
 struct TFontResource {
   std::string Name = "MS Sans Serif";
   int Height = -11;
@@ -41,15 +44,6 @@ struct TFormProperties {
   bool OldCreateOrder = false;
 };
 
-// One input or window event as the window system delivers it, in client coordinates.
-struct TWindowEvent {
-  enum Kind { MouseDown, MouseUp, KeyDown, Paint, Resize, Move, Close } kind;
-  TMouseButton button = mbLeft;
-  TShiftState shift = 0;
-  int x = 0, y = 0;  // pointer (mouse), new size (Resize), client origin on screen (Move)
-  std::uint16_t key = 0;
-};
-
 class TForm : public TObject {
  public:
   using TNotifyEvent = std::function<void(TObject* sender)>;
@@ -60,7 +54,6 @@ class TForm : public TObject {
   explicit TForm(const TFormProperties& properties);
 
   TFormProperties Properties;
-  bool DoubleBuffered = false;
 
   TNotifyEvent OnCreate;
   TMouseEvent OnMouseDown;
@@ -133,9 +126,6 @@ class TWindowSystem {
   virtual void Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) = 0;
 };
 
-// The real window system of this machine; throws Exception when there is none.
-std::unique_ptr<TWindowSystem> OpenWindowSystem();
-
 class TApplication {
  public:
   TApplication();
@@ -163,7 +153,8 @@ class TApplication {
 
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
-  // Runs the main form's window until it closes; without a main form, returns at once.
+  // Runs the main form's window on the window system until it closes; without a main
+  // form, returns at once. Throws Exception when no window system was given.
   void Run();
 
   // Delivers one event to the form; an error escaping its handler is shown, and the
@@ -172,14 +163,15 @@ class TApplication {
 
   // The error display: the exception's message in a box captioned with Title().
   void ShowException(const std::exception* error);
+  // Shows the exception being handled; one of no exception class with an empty message.
+  void ShowCurrentException();
 
   // The executable's file name without folder or extension.
   std::string Title() const;
 
-  // Where Run shows the main form; the machine's window system unless set.
-  void SetWindowSystem(std::unique_ptr<TWindowSystem> system) {
-    window_system_ = std::move(system);
-  }
+  // Where Run shows the main form: the entry point hands over the machine's, tests their
+  // own. Not owned; nullptr takes it back.
+  void SetWindowSystem(TWindowSystem* system) { window_system_ = system; }
 
  private:
   void Adopt(std::unique_ptr<TForm> form);
@@ -188,7 +180,7 @@ class TApplication {
   void ShowingErrors(F&& work);
 
   std::vector<std::unique_ptr<TForm>> forms_;
-  std::unique_ptr<TWindowSystem> window_system_;
+  TWindowSystem* window_system_ = nullptr;
 };
 
 extern TApplication* Application;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
 
 // A colour as 0x00BBGGRR: red in the lowest byte. Values with the top byte 0xFF name a
 // colour of the desktop's scheme instead; ColorToRGB resolves them.
@@ -79,16 +78,13 @@ using TFontStyles = unsigned;  // a set of TFontStyle bits
 inline constexpr int DEFAULT_CHARSET = 1;
 inline constexpr int RUSSIAN_CHARSET = 204;
 
-// A font's description. The layer draws every font with its one built-in face, so these
-// values are kept as data. Screens count as 96 pixels per inch.
+// The canvas's font: its colour and size. Every font is drawn with the layer's one built-in
+// face. Screens count as 96 pixels per inch.
 class TFont {
  public:
   static constexpr int PixelsPerInch = 96;
 
-  std::string Name = "MS Sans Serif";
   TColor Color = clWindowText;
-  int Charset = DEFAULT_CHARSET;
-  TFontStyles Style = 0;
 
   // Negative: the character height in pixels, internal leading excluded.
   int Height() const { return height_; }

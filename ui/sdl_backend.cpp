@@ -1,6 +1,7 @@
-// The window system on SDL2: the one place that talks to SDL. It opens the form's window,
-// lends the window's own pixels to the form's picture, turns SDL's events into the form's
-// events, and shows what each event changed.
+// The window system on SDL2. It opens the form's window, lends the window's own pixels to
+// the form's picture, delivers SDL's events to the form, and shows what each changed.
+#include "ui/sdl_backend.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -12,8 +13,7 @@
 #include <string>
 
 #include "ui/desktop.h"
-#include "ui/forms.h"
-#include "ui/sdl_keys.h"
+#include "ui/sdl_events.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -69,105 +69,86 @@ int ReportXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-TShiftState ModifierState() {
-  const SDL_Keymod mod = SDL_GetModState();
-  const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-  TShiftState shift = 0;
-  if (mod & KMOD_SHIFT) shift |= ssShift;
-  if (mod & KMOD_ALT) shift |= ssAlt;
-  if (mod & KMOD_CTRL) shift |= ssCtrl;
-  if (buttons & SDL_BUTTON_LMASK) shift |= ssLeft;
-  if (buttons & SDL_BUTTON_RMASK) shift |= ssRight;
-  if (buttons & SDL_BUTTON_MMASK) shift |= ssMiddle;
-  return shift;
-}
-
-bool MouseButton(Uint8 sdl_button, TMouseButton& button) {
-  switch (sdl_button) {
-    case SDL_BUTTON_LEFT:
-      button = mbLeft;
-      return true;
-    case SDL_BUTTON_RIGHT:
-      button = mbRight;
-      return true;
-    case SDL_BUTTON_MIDDLE:
-      button = mbMiddle;
-      return true;
-    default:
-      return false;
-  }
-}
-
 constexpr const char* kNoDisplay = "cannot open a window: no display (DISPLAY is not set)";
 
-class SdlWindowSystem : public TWindowSystem {
- public:
-  SdlWindowSystem() {
-    // Spots draws in software: a plain shared-memory image beats a GL surface on memory
-    // and start-up, and no first click is dropped while the window takes focus.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The window system keeps the pointer with the window from press to release (X's
-    // implicit grab) without SDL grabbing it again at a round trip a click.
-    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (!chosen && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-      throw Exception(kNoDisplay);
-    // Before SDL_Init: SDL keeps the handler it finds, calls it from its own, and puts it
-    // back when it quits, when the last errors of a closing window may still come in.
-    XSetErrorHandler(ReportXError);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw Exception(std::string("cannot open a window: ") + SDL_GetError());
-    const char* driver = SDL_GetCurrentVideoDriver();
-    // Without a display SDL falls back to drivers that show nothing.
-    if (!chosen && (driver == nullptr ||
-                    (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
-      SDL_Quit();
-      throw Exception(kNoDisplay);
-    }
-    // Errors are shown in a box from now on, also those that end the program.
-    previous_ = SetDesktop(&desktop_);
-  }
-  ~SdlWindowSystem() override {
-    SetDesktop(previous_);
-    SDL_Quit();
-  }
+std::string SdlFailure(const char* what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
 
-  void Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) override;
+// The form's window, and the form's picture on the window's pixels, for as long as it
+// lives: the picture goes with the window.
+class SdlWindow {
+ public:
+  SdlWindow(TForm& form, SdlDesktop& desktop);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Puts the form's picture on the window's surface of the moment (after a resize).
+  void AttachSurface();
+  // Shows what changed on the window.
+  void Show(const TRegion& changed);
+  TPoint Position() const;
 
  private:
-  void AttachSurface(TForm& form);
-  void Show(const TRegion& changed);
-  void Close(TForm& form);
+  void FreePicture();
 
-  SdlDesktop desktop_;
-  TDesktop* previous_ = nullptr;
+  TForm& form_;
+  SdlDesktop& desktop_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
-  SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the window's differ
+  SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the window's layout differs
 };
 
-void SdlWindowSystem::AttachSurface(TForm& form) {
-  TPixelImage& image = form.Image();
-  image.Reclaim();  // the old surface goes with the next SDL_GetWindowSurface
+SdlWindow::SdlWindow(TForm& form, SdlDesktop& desktop) : form_(form), desktop_(desktop) {
+  const TFormProperties& p = form.Properties;
+  SDL_Rect bounds{p.Left, p.Top, p.ClientWidth, p.ClientHeight};
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (p.BorderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
+  if (p.WindowState == wsMaximized) {
+    // Created at the work area's size: without a window manager nothing maximises it.
+    SDL_GetDisplayUsableBounds(0, &bounds);
+    flags |= SDL_WINDOW_MAXIMIZED;
+  }
+  window_ = SDL_CreateWindow(p.Caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  if (window_ == nullptr) throw Exception(SdlFailure("cannot open a window"));
+  SDL_StopTextInput();
+  desktop_.SetWindow(window_);
+}
+
+SdlWindow::~SdlWindow() {
+  form_.Image().Lend(nullptr, 0, 0, 0);
+  FreePicture();
+  desktop_.SetWindow(nullptr);
+  SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::FreePicture() {
   if (picture_ != nullptr) SDL_FreeSurface(picture_);
   picture_ = nullptr;
+}
+
+void SdlWindow::AttachSurface() {
+  TPixelImage& image = form_.Image();
+  image.Reclaim();  // the old surface goes with the next SDL_GetWindowSurface
+  FreePicture();
   surface_ = SDL_GetWindowSurface(window_);
-  if (surface_ == nullptr)
-    throw Exception(std::string("cannot draw on the window: ") + SDL_GetError());
+  if (surface_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
   const SDL_PixelFormat* f = surface_->format;
   if (f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF) {
     image.Lend(static_cast<TPixel*>(surface_->pixels), surface_->w, surface_->h,
                surface_->pitch / 4);
   } else {
+    // Drawn on pixels of its own, and converted to the window's layout where shown.
     image.Resize(surface_->w, surface_->h);
     picture_ = SDL_CreateRGBSurfaceWithFormatFrom(image.Row(0), image.Width(), image.Height(), 32,
                                                   image.Width() * 4, SDL_PIXELFORMAT_RGB888);
+    if (picture_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
   }
-  form.Canvas->MarkAllChanged();
+  form_.Canvas->MarkAllChanged();
 }
 
-void SdlWindowSystem::Show(const TRegion& changed) {
+void SdlWindow::Show(const TRegion& changed) {
   if (changed.IsEmpty()) return;
   SDL_Rect rects[TRegion::MaxBoxes];
   for (int i = 0; i < changed.Count(); ++i) {
@@ -181,111 +162,79 @@ void SdlWindowSystem::Show(const TRegion& changed) {
   SDL_UpdateWindowSurfaceRects(window_, rects, changed.Count());
 }
 
-void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) {
-  const TFormProperties& p = form.Properties;
-  SDL_Rect bounds{p.Left, p.Top, p.ClientWidth, p.ClientHeight};
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (p.BorderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
-  if (p.WindowState == wsMaximized) {
-    // Created at the work area's size: without a window manager nothing maximises it.
-    SDL_GetDisplayUsableBounds(0, &bounds);
-    flags |= SDL_WINDOW_MAXIMIZED;
-  }
-  window_ = SDL_CreateWindow(p.Caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
-  if (window_ == nullptr) throw Exception(std::string("cannot open a window: ") + SDL_GetError());
-  SDL_StopTextInput();
-  desktop_.SetWindow(window_);
-
-  auto moved = [&] {
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    dispatch({.kind = TWindowEvent::Move, .x = x, .y = y});
-  };
-  auto resized = [&] {
-    AttachSurface(form);
-    dispatch({.kind = TWindowEvent::Resize, .x = form.Image().Width(), .y = form.Image().Height()});
-    dispatch({.kind = TWindowEvent::Paint});
-  };
-  try {
-    resized();
-    moved();
-    Show(form.Canvas->TakeChanged());
-    SDL_Event e;
-    while (!form.Closed() && SDL_WaitEvent(&e)) {
-      TMouseButton button = mbLeft;
-      switch (e.type) {
-        case SDL_QUIT:
-          dispatch({.kind = TWindowEvent::Close});
-          break;
-        case SDL_WINDOWEVENT:
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-              resized();
-              break;
-            case SDL_WINDOWEVENT_EXPOSED:
-              dispatch({.kind = TWindowEvent::Paint});
-              break;
-            case SDL_WINDOWEVENT_MOVED:
-              moved();
-              break;
-            case SDL_WINDOWEVENT_CLOSE:
-              dispatch({.kind = TWindowEvent::Close});
-              break;
-            default:
-              break;
-          }
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (!MouseButton(e.button.button, button)) break;
-          dispatch({.kind = TWindowEvent::MouseDown,
-                    .button = button,
-                    // SDL counts presses in a row; the even ones end a double click.
-                    .shift = ModifierState() |
-                             (button == mbLeft && e.button.clicks % 2 == 0 ? ssDouble : 0u),
-                    .x = e.button.x,
-                    .y = e.button.y});
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (!MouseButton(e.button.button, button)) break;
-          dispatch({.kind = TWindowEvent::MouseUp,
-                    .button = button,
-                    .shift = ModifierState(),
-                    .x = e.button.x,
-                    .y = e.button.y});
-          break;
-        case SDL_KEYDOWN: {
-          const bool num_lock = (e.key.keysym.mod & KMOD_NUM) != 0;
-          dispatch({.kind = TWindowEvent::KeyDown,
-                    .shift = ModifierState(),
-                    .key = VirtualKeyFromScancode(e.key.keysym.scancode, num_lock)});
-          if (e.key.keysym.scancode == SDL_SCANCODE_F4 && (e.key.keysym.mod & KMOD_ALT))
-            dispatch({.kind = TWindowEvent::Close});
-          break;
-        }
-        default:
-          break;
-      }
-      Show(form.Canvas->TakeChanged());
-    }
-  } catch (...) {
-    Close(form);
-    throw;
-  }
-  Close(form);
+TPoint SdlWindow::Position() const {
+  TPoint p;
+  SDL_GetWindowPosition(window_, &p.X, &p.Y);
+  return p;
 }
 
-void SdlWindowSystem::Close(TForm& form) {
-  // The picture goes with the window.
-  form.Image().Lend(nullptr, 0, 0, 0);
-  if (picture_ != nullptr) SDL_FreeSurface(picture_);
-  picture_ = nullptr;
-  desktop_.SetWindow(nullptr);
-  SDL_DestroyWindow(window_);
-  window_ = nullptr;
+class SdlWindowSystem : public TWindowSystem {
+ public:
+  SdlWindowSystem();
+  ~SdlWindowSystem() override {
+    SetDesktop(previous_);
+    SDL_Quit();
+  }
+
+  void Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) override;
+
+ private:
+  SdlDesktop desktop_;
+  TDesktop* previous_ = nullptr;
+};
+
+SdlWindowSystem::SdlWindowSystem() {
+  // Spots draws in software: a plain shared-memory image beats a GL surface on memory
+  // and start-up, and no first click is dropped while the window takes focus.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window system keeps the pointer with the window from press to release (X's
+  // implicit grab) without SDL grabbing it again at a round trip a click.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!chosen && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    throw Exception(kNoDisplay);
+  // Before SDL_Init: SDL keeps the handler it finds, calls it from its own, and puts it
+  // back when it quits, when the last errors of a closing window may still come in.
+  XSetErrorHandler(ReportXError);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Exception(SdlFailure("cannot open a window"));
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // Without a display SDL falls back to drivers that show nothing.
+  if (!chosen && (driver == nullptr ||
+                  (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+    SDL_Quit();
+    throw Exception(kNoDisplay);
+  }
+  // Errors are shown in a box from now on, also those that end the program.
+  previous_ = SetDesktop(&desktop_);
+}
+
+void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) {
+  SdlWindow window(form, desktop_);
+  auto resized = [&] {
+    window.AttachSurface();
+    dispatch({.kind = TWindowEvent::Resize, .x = form.Image().Width(), .y = form.Image().Height()});
+  };
+  resized();
+  dispatch({.kind = TWindowEvent::Paint});
+  const TPoint origin = window.Position();
+  dispatch({.kind = TWindowEvent::Move, .x = origin.X, .y = origin.Y});
+  window.Show(form.Canvas->TakeChanged());
+  SDL_Event e;
+  while (!form.Closed()) {
+    if (!SDL_WaitEvent(&e)) throw Exception(SdlFailure("lost the window system"));
+    for (const TWindowEvent& event : TranslateSdlEvent(e)) {
+      if (event.kind == TWindowEvent::Resize)
+        resized();
+      else
+        dispatch(event);
+    }
+    window.Show(form.Canvas->TakeChanged());
+  }
 }
 
 }  // namespace
 
-std::unique_ptr<TWindowSystem> OpenWindowSystem() {
+std::unique_ptr<TWindowSystem> OpenSdlWindowSystem() {
   return std::make_unique<SdlWindowSystem>();
 }

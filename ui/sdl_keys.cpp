@@ -2,7 +2,7 @@
 
 #include <SDL_scancode.h>
 
-#include "ui/controls.h"
+#include "ui/virtual_keys.h"
 
 namespace {
 
@@ -10,27 +10,27 @@ namespace {
 std::uint16_t KeypadKey(int scancode, bool num_lock) {
   switch (scancode) {
     case SDL_SCANCODE_KP_1:
-      return num_lock ? 0x61 : vk::End;
+      return num_lock ? VK_NUMPAD1 : VK_END;
     case SDL_SCANCODE_KP_2:
-      return num_lock ? 0x62 : vk::Down;
+      return num_lock ? VK_NUMPAD2 : VK_DOWN;
     case SDL_SCANCODE_KP_3:
-      return num_lock ? 0x63 : vk::Next;
+      return num_lock ? VK_NUMPAD3 : VK_NEXT;
     case SDL_SCANCODE_KP_4:
-      return num_lock ? 0x64 : vk::Left;
+      return num_lock ? VK_NUMPAD4 : VK_LEFT;
     case SDL_SCANCODE_KP_5:
-      return num_lock ? 0x65 : 0x0C;  // Clear
+      return num_lock ? VK_NUMPAD5 : VK_CLEAR;
     case SDL_SCANCODE_KP_6:
-      return num_lock ? 0x66 : vk::Right;
+      return num_lock ? VK_NUMPAD6 : VK_RIGHT;
     case SDL_SCANCODE_KP_7:
-      return num_lock ? 0x67 : vk::Home;
+      return num_lock ? VK_NUMPAD7 : VK_HOME;
     case SDL_SCANCODE_KP_8:
-      return num_lock ? 0x68 : vk::Up;
+      return num_lock ? VK_NUMPAD8 : VK_UP;
     case SDL_SCANCODE_KP_9:
-      return num_lock ? 0x69 : vk::Prior;
+      return num_lock ? VK_NUMPAD9 : VK_PRIOR;
     case SDL_SCANCODE_KP_0:
-      return num_lock ? vk::Numpad0 : vk::Insert;
+      return num_lock ? VK_NUMPAD0 : VK_INSERT;
     case SDL_SCANCODE_KP_PERIOD:
-      return num_lock ? vk::Decimal : vk::Delete;
+      return num_lock ? VK_DECIMAL : VK_DELETE;
     default:
       return 0;
   }
@@ -44,68 +44,68 @@ std::uint16_t VirtualKeyFromScancode(int scancode, bool num_lock) {
   if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
     return static_cast<std::uint16_t>('1' + scancode - SDL_SCANCODE_1);
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
-    return static_cast<std::uint16_t>(vk::F1 + scancode - SDL_SCANCODE_F1);
+    return static_cast<std::uint16_t>(VK_F1 + scancode - SDL_SCANCODE_F1);
   if (std::uint16_t key = KeypadKey(scancode, num_lock); key != 0) return key;
   switch (scancode) {
     case SDL_SCANCODE_0:
       return '0';
     case SDL_SCANCODE_RETURN:
-      return vk::Return;
+      return VK_RETURN;
     case SDL_SCANCODE_KP_ENTER:
-      return vk::Return;
+      return VK_RETURN;
     case SDL_SCANCODE_ESCAPE:
-      return vk::Escape;
+      return VK_ESCAPE;
     case SDL_SCANCODE_BACKSPACE:
-      return vk::Back;
+      return VK_BACK;
     case SDL_SCANCODE_TAB:
-      return vk::Tab;
+      return VK_TAB;
     case SDL_SCANCODE_SPACE:
-      return vk::Space;
+      return VK_SPACE;
     case SDL_SCANCODE_CAPSLOCK:
-      return vk::Capital;
+      return VK_CAPITAL;
     case SDL_SCANCODE_SCROLLLOCK:
-      return vk::Scroll;
+      return VK_SCROLL;
     case SDL_SCANCODE_PAUSE:
-      return vk::Pause;
+      return VK_PAUSE;
     case SDL_SCANCODE_NUMLOCKCLEAR:
-      return vk::NumLock;
+      return VK_NUMLOCK;
     case SDL_SCANCODE_INSERT:
-      return vk::Insert;
+      return VK_INSERT;
     case SDL_SCANCODE_DELETE:
-      return vk::Delete;
+      return VK_DELETE;
     case SDL_SCANCODE_HOME:
-      return vk::Home;
+      return VK_HOME;
     case SDL_SCANCODE_END:
-      return vk::End;
+      return VK_END;
     case SDL_SCANCODE_PAGEUP:
-      return vk::Prior;
+      return VK_PRIOR;
     case SDL_SCANCODE_PAGEDOWN:
-      return vk::Next;
+      return VK_NEXT;
     case SDL_SCANCODE_LEFT:
-      return vk::Left;
+      return VK_LEFT;
     case SDL_SCANCODE_RIGHT:
-      return vk::Right;
+      return VK_RIGHT;
     case SDL_SCANCODE_UP:
-      return vk::Up;
+      return VK_UP;
     case SDL_SCANCODE_DOWN:
-      return vk::Down;
+      return VK_DOWN;
     case SDL_SCANCODE_KP_DIVIDE:
-      return vk::Divide;
+      return VK_DIVIDE;
     case SDL_SCANCODE_KP_MULTIPLY:
-      return vk::Multiply;
+      return VK_MULTIPLY;
     case SDL_SCANCODE_KP_MINUS:
-      return vk::Subtract;
+      return VK_SUBTRACT;
     case SDL_SCANCODE_KP_PLUS:
-      return vk::Add;
+      return VK_ADD;
     case SDL_SCANCODE_LSHIFT:
     case SDL_SCANCODE_RSHIFT:
-      return vk::Shift;
+      return VK_SHIFT;
     case SDL_SCANCODE_LCTRL:
     case SDL_SCANCODE_RCTRL:
-      return vk::Control;
+      return VK_CONTROL;
     case SDL_SCANCODE_LALT:
     case SDL_SCANCODE_RALT:
-      return vk::Menu;
+      return VK_MENU;
     default:
       return 0;
   }

@@ -1,5 +1,5 @@
-// The Windows virtual-key code of a key of the keyboard, from SDL's scancode: the
-// physical key, whatever the layout.
+// The virtual-key code of a key of the keyboard, from SDL's scancode: the physical key,
+// whatever the layout.
 #pragma once
 
 #include <cstdint>

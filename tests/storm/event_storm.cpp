@@ -7,18 +7,11 @@
 
 #include "app/Unit1.h"
 #include "field/distance.h"
+#include "main_form_harness.h"
 #include "panel/status_panel.h"
-#include "ui/desktop.h"
+#include "ui/virtual_keys.h"
 
 namespace {
-
-// A desktop whose pointer is wherever the storm last released a button.
-class StormDesktop : public TDesktop {
- public:
-  TPoint CursorPos() override { return pointer; }
-  void ShowError(const std::string&, const std::string&) override {}
-  TPoint pointer;
-};
 
 struct Size {
   int width, height;
@@ -31,9 +24,9 @@ constexpr TColor kUndrawn = 0x0F0E0D;
 
 struct EventStorm::State {
   std::function<std::uint32_t()> next;
-  StormDesktop desktop;
-  TDesktop* previous = nullptr;
-  TForm1 form;
+  MainFormHarness harness{640, 480};
+  FakeDesktop& desktop = harness.desktop;  // its pointer is where the storm last released
+  TForm1& form = harness.form;
   TPoint origin;
   long events = 0;
   int checked = 0;                      // how many of the registry's keys have been checked
@@ -58,8 +51,9 @@ struct EventStorm::State {
   }
 
   std::uint16_t Key() {
-    static constexpr std::uint16_t kInteresting[] = {'1',  '2',  '3',  0x61, 0x62, 0x63,
-                                                     0x23, 0x28, 0x22, '0',  '4',  0x73};
+    static constexpr std::uint16_t kInteresting[] = {'1',        '2',        '3',    VK_NUMPAD1,
+                                                     VK_NUMPAD2, VK_NUMPAD3, VK_END, VK_DOWN,
+                                                     VK_NEXT,    '0',        '4',    VK_F4};
     if (Below(2)) return kInteresting[Below(std::size(kInteresting))];
     return static_cast<std::uint16_t>(next());
   }
@@ -170,17 +164,9 @@ struct EventStorm::State {
 
 EventStorm::EventStorm(std::function<std::uint32_t()> next) : state_(std::make_unique<State>()) {
   state_->next = std::move(next);
-  state_->previous = SetDesktop(&state_->desktop);
-  Form1 = &state_->form;
-  state_->form.OnCreate(&state_->form);
-  state_->form.Event({.kind = TWindowEvent::Resize, .x = 640, .y = 480});
-  state_->form.Event({.kind = TWindowEvent::Paint});
 }
 
-EventStorm::~EventStorm() {
-  Form1 = nullptr;
-  SetDesktop(state_->previous);
-}
+EventStorm::~EventStorm() = default;
 
 std::string EventStorm::Step() {
   try {
@@ -197,5 +183,5 @@ long EventStorm::Events() const {
   return state_->events;
 }
 int EventStorm::Spots() const {
-  return Points ? Points->Count() : 0;
+  return Points->Count();
 }

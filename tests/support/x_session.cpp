@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -151,6 +152,16 @@ int XSession::Xdotool(const std::string& args) {
   const std::string command = "DISPLAY=" + name_ + " xdotool " + args;
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string XSession::Run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(("DISPLAY=" + name_ + " " + command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out;
 }
 
 unsigned long XSession::OverlayWindow(int x, int y, int width, int height) {

@@ -61,6 +61,8 @@ class XSession {
 
   // Runs xdotool with these arguments on this display; its exit code.
   int Xdotool(const std::string& args);
+  // Runs a shell command on this display; what it wrote to stdout.
+  std::string Run(const std::string& command);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
