@@ -1,45 +1,45 @@
 # The two commands of the README: `make run` and `make test`. Each installs what is
-# missing, configures, builds, then starts Spots or runs every test.
-BUILD ?= build
+# missing, configures, builds, then starts Spots or runs every test. Each build folder
+# is a preset of CMakePresets.json.
 JOBS ?= $(shell nproc)
 # CI treats warnings as errors.
-WERROR := $(if $(CI),ON,OFF)
+WERROR := -DSPOTS_WERROR=$(if $(CI),ON,OFF)
 
-.PHONY: run test sanitize fuzz bench package build configure deps-build deps-test deps-bench screenshot clean
+.PHONY: run test sanitize fuzz bench package build deps-build deps-test deps-bench screenshot clean
 
 # Only the program: what the tests need is not needed to run it.
 run: deps-build
-	cmake -S . -B $(BUILD) -DSPOTS_TESTS=OFF -DSPOTS_WERROR=$(WERROR)
-	cmake --build $(BUILD) -j $(JOBS) --target spots
-	./$(BUILD)/spots
+	cmake --preset run $(WERROR)
+	cmake --build build -j $(JOBS) --target spots
+	./build/spots
 
 test: deps-test build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
 
 # Every test again, built with the address (and leak) and undefined-behaviour sanitizers.
 sanitize: deps-test
-	cmake -S . -B $(BUILD)-sanitize -DSPOTS_SANITIZE=ON -DSPOTS_WERROR=$(WERROR)
-	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
+	cmake --preset sanitize $(WERROR)
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
 # The event storm under libFuzzer for FUZZ_SECONDS; what it finds lands in build-fuzz/.
 FUZZ_SECONDS ?= 60
 fuzz: deps-test
 	scripts/install-deps.sh fuzz
-	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DSPOTS_FUZZ=ON -DSPOTS_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_storm
-	mkdir -p $(BUILD)-fuzz/corpus
-	cd $(BUILD)-fuzz && ./tests/storm/fuzz_storm -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	cmake --preset fuzz
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_storm
+	mkdir -p build-fuzz/corpus
+	cd build-fuzz && ./tests/storm/fuzz_storm -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	  -rss_limit_mb=4096 corpus
 
 # A release build of its own; the table on the console, the raw results in build/bench.json.
+# Fails when a goal is missed.
 bench: deps-bench
-	cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DSPOTS_TESTS=OFF -DSPOTS_BENCH=ON \
-	  -DSPOTS_WERROR=$(WERROR)
-	cmake --build $(BUILD)-release -j $(JOBS)
-	mkdir -p $(BUILD)
-	./$(BUILD)-release/bench/spots_bench --benchmark_out=$(BUILD)/bench.json \
+	cmake --preset release $(WERROR)
+	cmake --build build-release -j $(JOBS)
+	mkdir -p build
+	./build-release/bench/spots_bench --benchmark_out=build/bench.json \
 	  --benchmark_out_format=json
 
 deps-bench:
@@ -51,19 +51,18 @@ deps-build:
 deps-test:
 	scripts/install-deps.sh test
 
-configure:
-	cmake -S . -B $(BUILD) -DSPOTS_TESTS=ON -DSPOTS_WERROR=$(WERROR)
-
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+build:
+	cmake --preset default $(WERROR)
+	cmake --build build -j $(JOBS)
 
 # A Debian package of Spots in build/.
 package: deps-test build
-	cd $(BUILD) && cpack
+	cd build && cpack
 
 # The README's picture, taken in a private X server.
 screenshot: deps-test build
-	./$(BUILD)/tests/support/screenshot ./$(BUILD)/spots docs/screenshot.png
+	./build/tests/support/screenshot ./build/spots docs/screenshot.png
 
+# Every build folder the presets make.
 clean:
-	rm -rf $(BUILD)
+	rm -rf build build-sanitize build-fuzz build-release

@@ -52,6 +52,8 @@ constexpr Goal kGoals[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i) filtered |= std::string(argv[i]).starts_with("--benchmark_filter");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   KeepingReporter reporter;
@@ -64,7 +66,9 @@ int main(int argc, char** argv) {
     const auto n = reporter.results.find(g.numerator);
     const auto d = reporter.results.find(g.denominator);
     if (n == reporter.results.end() || d == reporter.results.end()) {
+      // Only a run that leaves benchmarks out on purpose may leave a goal unmeasured.
       std::printf("ratio %s: not measured\n", g.name);
+      missed += filtered ? 0 : 1;
       continue;
     }
     const double top = g.counter ? n->second.counters[g.counter] : n->second.seconds;
@@ -75,5 +79,6 @@ int main(int argc, char** argv) {
     std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name, ratio, g.at_most ? "<=" : ">=", g.goal,
                 ok ? "ok" : "MISS");
   }
-  return 0;
+  if (missed > 0) std::printf("%d goal%s missed\n", missed, missed == 1 ? "" : "s");
+  return missed > 0 ? 1 : 0;
 }
