@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "field/icon.h"
 #include "field/registry.h"
 #include "field/spot.h"
 #include "panel/channel_selector.h"
@@ -18,6 +19,7 @@ int CenterX = 0, CenterY = 0;
 
 TForm1::TForm1() : TForm(Form1Resource().Properties) {
   Form1Resource().Bind(*this);
+  DrawIcon(Icon, 64);
 }
 
 namespace {

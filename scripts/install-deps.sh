@@ -3,8 +3,8 @@
 # Usage: scripts/install-deps.sh build|test|bench|fuzz ...
 set -euo pipefail
 
-build=(cmake g++ make pkg-config libsdl2-dev libx11-dev zlib1g-dev)
-test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool x11-xserver-utils desktop-file-utils dpkg-dev file)
+build=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxinerama-dev zlib1g-dev)
+test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool x11-xserver-utils x11-utils xauth xserver-xephyr openbox desktop-file-utils dpkg-dev file)
 bench=(libbenchmark-dev zlib1g-dev libxtst-dev xvfb)
 fuzz=(clang libclang-rt-14-dev)
 

@@ -9,7 +9,8 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 files=(bin/spots share/applications/spots.desktop share/icons/hicolor/scalable/apps/spots.svg
-       share/icons/hicolor/64x64/apps/spots.png share/man/man6/spots.6)
+       share/icons/hicolor/48x48/apps/spots.png share/icons/hicolor/64x64/apps/spots.png
+       share/man/man6/spots.6)
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 for f in "${files[@]}"; do [ -s "$scratch/prefix/$f" ] || fail "cmake --install left out $f"; done

@@ -35,7 +35,7 @@ class CanvasTest : public ::testing::Test {
 TEST_F(CanvasTest, PixelsKeepTheColourWrittenAndIgnoreTheOutside) {
   canvas.Pixels[3][4] = 0x0A0B0C;
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][4]), 0x0A0B0Cu);
-  EXPECT_EQ(image.Row(4)[3], 0x0C0B0Au) << "the image holds red in its third byte";
+  EXPECT_EQ(image.Row(4)[3], 0xFF0C0B0Au) << "the image holds red in its third byte, opaque";
   for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {20, 0}, {0, 12}, {INT_MIN, INT_MAX}}) {
     canvas.Pixels[x][y] = clWhite;
     EXPECT_EQ(static_cast<TColor>(canvas.Pixels[x][y]), clBlack) << "outside reads black";
@@ -177,10 +177,10 @@ TEST(PixelImage, LentMemoryTakesTheContentAndGivesItBack) {
   std::vector<TPixel> window(3 * 5, 0xABCDEF);  // 3 by 3, with a pitch of 5
   image.Lend(window.data(), 3, 3, 5);
   EXPECT_EQ(window[1 * 5 + 1], PixelFromColor(clRed));
-  EXPECT_EQ(window[2 * 5 + 2], 0u) << "new area black";
+  EXPECT_EQ(window[2 * 5 + 2], BlackPixel) << "new area black";
   EXPECT_EQ(window[3], 0xABCDEFu) << "beyond the width is not touched";
   canvas.Pixels[2][2] = clWhite;
-  EXPECT_EQ(window[2 * 5 + 2], 0xFFFFFFu);
+  EXPECT_EQ(window[2 * 5 + 2], PixelFromColor(clWhite));
   image.Reclaim();
   window.assign(window.size(), 0);
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][2]), clWhite);

@@ -5,6 +5,7 @@
 
 #include "fake_desktop.h"
 #include "ui/forms.h"
+#include "ui/monitors.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -179,6 +180,25 @@ TEST_F(ApplicationTest, RunWithoutAWindowSystemFails) {
   F* f = nullptr;
   app.CreateForm(f);
   EXPECT_THROW(app.Run(), Exception);
+}
+
+TEST(MonitorUnder, IsTheMonitorHoldingThePointElseTheFirst) {
+  const TRect left{0, 0, 1920, 1080}, right{1920, 0, 3840, 1200};
+  const TRect both[] = {left, right};
+  const struct {
+    const char* why;
+    TPoint p;
+    TRect monitor;
+  } cases[] = {
+      {"on the first", {100, 100}, left},
+      {"on the second", {1920, 5}, right},
+      {"the first's right edge is the second's", {1919, 5}, left},
+      {"below the first, beside the second", {100, 1100}, left},
+      {"off every monitor", {-5, -5}, left},
+      {"the second's bottom row", {3839, 1199}, right},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MonitorUnder(both, c.p), c.monitor) << c.why;
+  EXPECT_TRUE(MonitorUnder({}, {0, 0}).IsEmpty()) << "no monitors known";
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "panel/status_panel.h"
+#include "spots_window.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/sysutils.h"
-#include "x_session.h"
 
 namespace {
 
@@ -23,26 +23,14 @@ constexpr TPoint kCountAt = PanelCountAt;
 constexpr int kDigitOneX = 5, kDigitOneY = 6;
 constexpr int kDigitTwoX = 15, kDigitTwoY = 6;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string ErrorFile(const char* name) {
-  return ::testing::TempDir() + "spots-" + name + ".stderr";
-}
-
 class SpotsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x.Ok()) << "no Xvfb";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    errors = ErrorFile(info->name());
-    spots = std::make_unique<ChildProcess>(std::vector<std::string>{SPOTS_PROGRAM},
-                                           std::vector<std::string>{x.EnvDisplay()}, errors);
-    ASSERT_TRUE(x.WaitForPixel(0, 2, kWhite, 10000)) << "no panel; stderr: " << ReadFile(errors);
+    window = std::make_unique<SpotsWindow>(x, info->name());
+    spots = &window->Process();
+    ASSERT_TRUE(window->WaitForPanel()) << "no panel; stderr: " << window->Errors();
   }
   void Click(int x_pos, int y_pos, int button = 1) {
     ASSERT_EQ(x.Xdotool("mousemove " + std::to_string(x_pos) + " " + std::to_string(y_pos) +
@@ -50,6 +38,16 @@ class SpotsWindowTest : public ::testing::Test {
               0);
   }
   void Key(const std::string& keys) { ASSERT_EQ(x.Xdotool("key --delay 0 " + keys), 0); }
+  // Sizes the window from outside; a window manager first restores it from maximised, as it
+  // keeps a maximised window its size.
+  void ResizeWindow(int width, int height) {
+    if (!x.WindowManager().empty()) {
+      ASSERT_TRUE(x.SetMaximised("Form1", false));
+    }
+    ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync " + std::to_string(width) + " " +
+                        std::to_string(height)),
+              0);
+  }
   // Waits until the program has handled everything sent so far: it handles input in
   // order, so once green has gone off and on again, all before it is done.
   void Settle() {
@@ -60,8 +58,8 @@ class SpotsWindowTest : public ::testing::Test {
   }
 
   XSession x{1024, 768};
-  std::string errors;
-  std::unique_ptr<ChildProcess> spots;
+  std::unique_ptr<SpotsWindow> window;
+  ChildProcess* spots = nullptr;
 };
 
 TEST_F(SpotsWindowTest, OpensBlackAndCoversTheScreen) {
@@ -134,8 +132,8 @@ TEST_F(SpotsWindowTest, AResizedWindowKeepsWhatStillFits) {
   Click(300, 300);
   Click(700, 500);
   ASSERT_TRUE(x.WaitForPixel(700, 500, kWhite));
-  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 600 400"), 0);
-  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 1024 768"), 0);
+  ResizeWindow(600, 400);
+  ResizeWindow(1024, 768);
   Click(300, 700);  // a spot placed after the resize shows it is done
   ASSERT_TRUE(x.WaitForPixel(300, 700, kWhite));
   EXPECT_EQ(x.Pixel(300, 300), kWhite) << "inside the small window: kept";
@@ -147,8 +145,8 @@ TEST_F(SpotsWindowTest, ShrunkToOnePixelOrOnASmallerScreenItKeepsGoing) {
   Click(300, 300);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
   // The least an X window can be, and back.
-  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 1 1"), 0);
-  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 1024 768"), 0);
+  ResizeWindow(1, 1);
+  ResizeWindow(1024, 768);
   Settle();
   EXPECT_EQ(x.Pixel(300, 300), kBlack) << "all but one pixel was cut away";
   // The screen's resolution lowered and raised again under the window. (xrandr complains
@@ -178,7 +176,7 @@ TEST_F(SpotsWindowTest, ShrunkToOnePixelOrOnASmallerScreenItKeepsGoing) {
   for (int y = 0; y < builtin_font::CellHeight; ++y)
     for (int i = 0; i < width; ++i)
       if (shown[static_cast<std::size_t>(y * width + i)] !=
-          image.Row(kCountAt.Y + y)[kCountAt.X + i])
+          (image.Row(kCountAt.Y + y)[kCountAt.X + i] & ~OpaqueAlpha))
         return ::testing::AssertionFailure() << "the screen does not show " << text;
   return ::testing::AssertionSuccess();
 }
@@ -218,26 +216,17 @@ TEST_F(SpotsWindowTest, SitsIdleWithoutInput) {
 
 TEST_F(SpotsWindowTest, AltF4EndsTheProgramWithZero) {
   Key("alt+F4");
-  EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);
+  EXPECT_EQ(spots->Wait(5000), 0) << window->Errors();
 }
 
 class SpotsSignalTest : public SpotsWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SpotsSignalTest, EndsTheProgramWithZero) {
   spots->Signal(GetParam());
-  EXPECT_EQ(spots->Wait(5000), 0) << ReadFile(errors);
+  EXPECT_EQ(spots->Wait(5000), 0) << window->Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, SpotsSignalTest, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
-TEST(SpotsWithoutDisplay, SaysSoAndFails) {
-  const std::string errors = ErrorFile("no-display");
-  ChildProcess spots({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", SPOTS_PROGRAM}, {}, errors);
-  EXPECT_EQ(spots.Wait(10000), 1);
-  const std::string said = ReadFile(errors);
-  EXPECT_NE(said.find("no display"), std::string::npos) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-}
 
 }  // namespace

@@ -23,23 +23,25 @@ void Chunk(std::ofstream& file, const char* type, const std::vector<std::uint8_t
 }  // namespace
 
 bool WritePng(const std::string& path, int width, int height,
-              const std::vector<std::uint32_t>& rgb) {
+              const std::vector<std::uint32_t>& pixels, bool with_alpha) {
   std::ofstream file(path, std::ios::binary);
   if (!file) return false;
   file.write("\x89PNG\r\n\x1a\n", 8);
   std::vector<std::uint8_t> header;
   Be32(header, static_cast<std::uint32_t>(width));
   Be32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+  // 8 bits, RGB or RGBA, deflate, no filter, no interlace
+  header.insert(header.end(), {8, static_cast<std::uint8_t>(with_alpha ? 6 : 2), 0, 0, 0});
   Chunk(file, "IHDR", header);
 
-  std::vector<std::uint8_t> raw;  // each row: filter byte 0, then RGB
+  std::vector<std::uint8_t> raw;  // each row: filter byte 0, then RGB or RGBA
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = rgb[static_cast<std::size_t>(y) * width + x];
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
       raw.insert(raw.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
                              static_cast<std::uint8_t>(p)});
+      if (with_alpha) raw.push_back(static_cast<std::uint8_t>(p >> 24));
     }
   }
   uLongf size = compressBound(static_cast<uLong>(raw.size()));

@@ -19,7 +19,7 @@ __attribute__((target_clones("avx2", "default"))) void MaskRow(TPixel* __restric
                                                                const TColor* __restrict src, int n,
                                                                TPixel mask) {
   // A grey has the same bytes in either layout, so it needs no reordering.
-  for (int i = 0; i < n; ++i) dst[i] = src[i] & mask;
+  for (int i = 0; i < n; ++i) dst[i] = (src[i] & mask) | OpaqueAlpha;
 }
 }  // namespace
 

@@ -62,6 +62,8 @@ class TForm : public TObject {
   TNotifyEvent OnPaint;
 
   TCanvas* const Canvas = &canvas_;
+  // The window's icon, as taskbars and window switchers show it; empty for none.
+  TPixelImage Icon;
   // The picture the canvas draws on; the window shows it.
   TPixelImage& Image() { return image_; }
 

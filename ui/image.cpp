@@ -16,14 +16,15 @@ void TPixelImage::CopyInto(TPixel* dst, int width, int height, int pitch) const 
       std::memcpy(row, Row(y), sizeof(TPixel) * static_cast<std::size_t>(w));
       kept = w;
     }
-    std::fill(row + kept, row + width, TPixel{0});
+    std::fill(row + kept, row + width, BlackPixel);
   }
 }
 
 void TPixelImage::Resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  std::vector<TPixel> next(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<TPixel> next(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                           BlackPixel);
   CopyInto(next.data(), width, height, width);
   owned_ = std::move(next);
   pixels_ = owned_.data();

@@ -1,4 +1,4 @@
-// A 32-bit image in the window system's pixel layout (0x00RRGGBB), the memory a canvas
+// A 32-bit image in the window system's pixel layout (0xAARRGGBB), the memory a canvas
 // draws on. It either owns its pixels or draws on memory lent to it (the window's own
 // surface), so that the window's picture is held once.
 #pragma once
@@ -8,14 +8,19 @@
 
 #include "ui/graphics.h"
 
-using TPixel = std::uint32_t;  // 0x00RRGGBB
+using TPixel = std::uint32_t;  // 0xAARRGGBB
+
+// Every pixel is opaque: on a screen whose visual has an alpha channel, a compositor would
+// otherwise show the window as transparent.
+inline constexpr TPixel OpaqueAlpha = 0xFF000000;
+inline constexpr TPixel BlackPixel = OpaqueAlpha;
 
 // TColor (0x00BBGGRR) and the image's layout differ in the order of red and blue.
 constexpr TPixel PixelFromColor(TColor c) {
-  return (c & 0x00FF00) | (c & 0xFF) << 16 | (c >> 16 & 0xFF);
+  return OpaqueAlpha | (c & 0x00FF00) | (c & 0xFF) << 16 | (c >> 16 & 0xFF);
 }
 constexpr TColor ColorFromPixel(TPixel p) {
-  return PixelFromColor(p);
+  return (p & 0x00FF00) | (p & 0xFF) << 16 | (p >> 16 & 0xFF);
 }
 
 class TPixelImage {

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "ui/desktop.h"
 #include "ui/sdl_events.h"
 #include "ui/sysutils.h"
+#include "ui/x11_display.h"
 
 namespace {
 
@@ -59,16 +61,6 @@ class SdlDesktop : public TDesktop {
   SDL_Window* window_ = nullptr;
 };
 
-// Xlib's own handler of a protocol error ends the process with exit code 1. Errors such as
-// a request that reaches a window just destroyed while the program closes are no reason to
-// fail: say what it was, and go on.
-int ReportXError(Display* display, XErrorEvent* error) {
-  char text[256];
-  XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "X error (request %d): %s\n", error->request_code, text);
-  return 0;
-}
-
 constexpr const char* kNoDisplay = "cannot open a window: no display (DISPLAY is not set)";
 
 std::string SdlFailure(const char* what) {
@@ -79,7 +71,8 @@ std::string SdlFailure(const char* what) {
 // lives: the picture goes with the window.
 class SdlWindow {
  public:
-  SdlWindow(TForm& form, SdlDesktop& desktop);
+  // On `monitor` where it is known, else on SDL's first display.
+  SdlWindow(TForm& form, SdlDesktop& desktop, const TRect& monitor);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -91,6 +84,7 @@ class SdlWindow {
   TPoint Position() const;
 
  private:
+  void SetIcon(TPixelImage& icon);
   void FreePicture();
 
   TForm& form_;
@@ -100,26 +94,59 @@ class SdlWindow {
   SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the window's layout differs
 };
 
-SdlWindow::SdlWindow(TForm& form, SdlDesktop& desktop) : form_(form), desktop_(desktop) {
+// Where a maximised window opens: the work area of the monitor, where there are panels and
+// docks, else the whole monitor.
+SDL_Rect MaximisedBounds(const TRect& monitor) {
+  SDL_Rect work;
+  if (monitor.IsEmpty()) {
+    SDL_GetDisplayUsableBounds(0, &work);
+    return work;
+  }
+  const SDL_Point centre{(monitor.Left + monitor.Right) / 2, (monitor.Top + monitor.Bottom) / 2};
+  const int display = std::max(SDL_GetPointDisplayIndex(&centre), 0);
+  SDL_GetDisplayUsableBounds(display, &work);
+  const TRect on = Intersect(monitor, {work.x, work.y, work.x + work.w, work.y + work.h});
+  const TRect r = on.IsEmpty() ? monitor : on;
+  return {r.Left, r.Top, r.Width(), r.Height()};
+}
+
+SdlWindow::SdlWindow(TForm& form, SdlDesktop& desktop, const TRect& monitor)
+    : form_(form), desktop_(desktop) {
   const TFormProperties& p = form.Properties;
   SDL_Rect bounds{p.Left, p.Top, p.ClientWidth, p.ClientHeight};
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (p.BorderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
   if (p.WindowState == wsMaximized) {
     // Created at the work area's size: without a window manager nothing maximises it.
-    SDL_GetDisplayUsableBounds(0, &bounds);
+    bounds = MaximisedBounds(monitor);
     flags |= SDL_WINDOW_MAXIMIZED;
   }
   window_ = SDL_CreateWindow(p.Caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
   if (window_ == nullptr) throw Exception(SdlFailure("cannot open a window"));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    WatchX11Window(info.info.x11.window);
+  SetIcon(form.Icon);
   SDL_StopTextInput();
   desktop_.SetWindow(window_);
+}
+
+void SdlWindow::SetIcon(TPixelImage& icon) {
+  if (icon.Width() == 0 || icon.Height() == 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.Row(0), icon.Width(), icon.Height(), 32, static_cast<int>(sizeof(TPixel)) * icon.Width(),
+      SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;  // a window without its icon is still the program
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 SdlWindow::~SdlWindow() {
   form_.Image().Lend(nullptr, 0, 0, 0);
   FreePicture();
   desktop_.SetWindow(nullptr);
+  WatchX11Window(0);  // its errors from here on are of the program's own closing
   SDL_DestroyWindow(window_);
 }
 
@@ -181,7 +208,14 @@ class SdlWindowSystem : public TWindowSystem {
  private:
   SdlDesktop desktop_;
   TDesktop* previous_ = nullptr;
+  TX11Display x11_;  // on X11: what SDL does not read of the display itself
 };
+
+// The environment's value, where it is set and not empty.
+const char* Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
 
 SdlWindowSystem::SdlWindowSystem() {
   // Spots draws in software: a plain shared-memory image beats a GL surface on memory
@@ -191,26 +225,31 @@ SdlWindowSystem::SdlWindowSystem() {
   // The window system keeps the pointer with the window from press to release (X's
   // implicit grab) without SDL grabbing it again at a round trip a click.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-  const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!chosen && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    throw Exception(kNoDisplay);
-  // Before SDL_Init: SDL keeps the handler it finds, calls it from its own, and puts it
-  // back when it quits, when the last errors of a closing window may still come in.
-  XSetErrorHandler(ReportXError);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Exception(SdlFailure("cannot open a window"));
-  const char* driver = SDL_GetCurrentVideoDriver();
-  // Without a display SDL falls back to drivers that show nothing.
-  if (!chosen && (driver == nullptr ||
-                  (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
-    SDL_Quit();
-    throw Exception(kNoDisplay);
+  // The program's own handlers end it at a signal, also while SDL is busy or a box is up.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
+  // The driver the user chose wins; else X11 where there is an X display, else Wayland.
+  const char* chosen = Setting("SDL_VIDEODRIVER");
+  const char* x_display = Setting("DISPLAY");
+  const char* driver = chosen != nullptr            ? chosen
+                       : x_display != nullptr       ? "x11"
+                       : Setting("WAYLAND_DISPLAY") ? "wayland"
+                                                    : nullptr;
+  if (driver == nullptr) throw Exception(kNoDisplay);
+  if (std::strcmp(driver, "x11") == 0 && x_display != nullptr) {
+    x11_ = ProbeX11Display(x_display);
+    if (x11_.VisualId != 0)
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(x11_.VisualId).c_str());
   }
+  EndWhenX11Lost();
+  if (chosen == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Exception(SdlFailure("cannot open a window"));
   // Errors are shown in a box from now on, also those that end the program.
   previous_ = SetDesktop(&desktop_);
 }
 
 void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) {
-  SdlWindow window(form, desktop_);
+  SdlWindow window(form, desktop_, x11_.Monitor);
   auto resized = [&] {
     window.AttachSurface();
     dispatch({.kind = TWindowEvent::Resize, .x = form.Image().Width(), .y = form.Image().Height()});

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,18 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& env, const std::string& stderr_path) {
   std::vector<std::string> args = argv;
+  // The additions replace what the test's own environment has of the same names; a name
+  // alone removes it.
   std::vector<std::string> envs;
-  for (char** e = environ; *e != nullptr; ++e) envs.emplace_back(*e);
-  envs.insert(envs.end(), env.begin(), env.end());
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& added : env) replaced |= added == name || added.starts_with(name + "=");
+    if (!replaced) envs.push_back(entry);
+  }
+  for (const std::string& added : env)
+    if (added.find('=') != std::string::npos) envs.push_back(added);
   auto arg_ptrs = Pointers(args);
   auto env_ptrs = Pointers(envs);
   pid_ = fork();
@@ -77,9 +87,71 @@ void ChildProcess::Signal(int signal) {
   if (Running()) kill(pid_, signal);
 }
 
-XSession::XSession(int width, int height) : width_(width), height_(height) {
+std::string ReadFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string out;
+  if (f == nullptr) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.append(buffer, n);
+  std::fclose(f);
+  return out;
+}
+
+std::string TempPath(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/spots-test-" +
+         std::to_string(getpid()) + "-" + name;
+}
+
+namespace {
+
+// Adds the cookie for this display to the file. The server reads all of a file's cookies;
+// its clients pick the one of their display.
+bool AddCookie(const std::string& path, const std::string& display, const std::string& cookie) {
+  const std::string command =
+      "xauth -q -f '" + path + "' add " + display + " . " + cookie + " 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string NewCookie() {
+  std::string cookie;
+  std::FILE* random = std::fopen("/dev/urandom", "rb");
+  unsigned char bytes[16] = {};
+  if (random != nullptr) {
+    if (std::fread(bytes, 1, sizeof bytes, random) != sizeof bytes) cookie = "";
+    std::fclose(random);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char b : bytes) cookie += {kHex[b >> 4], kHex[b & 15]};
+  return cookie;
+}
+
+int PopCount(unsigned long mask) {
+  return __builtin_popcountl(mask);
+}
+
+// A channel's value, scaled to 8 bits and rounded.
+std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const unsigned long value = (pixel & mask) >> __builtin_ctzl(mask);
+  const unsigned long max = (1ul << PopCount(mask)) - 1;
+  return static_cast<std::uint32_t>((value * 255 + max / 2) / max);
+}
+
+}  // namespace
+
+XSession::XSession(int width, int height, XSessionOptions options)
+    : width_(width), height_(height) {
   int fds[2];
   if (pipe(fds) != 0) return;
+  std::string auth;
+  const std::string cookie = options.with_cookie ? NewCookie() : "";
+  if (options.with_cookie) {
+    // The server's number is known only once it runs: it reads the cookie under another.
+    auth = TempPath("xauth");
+    if (!AddCookie(auth, ":0", cookie)) return;
+    auth_file_ = auth;
+  }
   server_ = fork();
   if (server_ == 0) {
     close(fds[0]);
@@ -88,9 +160,21 @@ XSession::XSession(int width, int height) : width_(width), height_(height) {
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     const std::string fd = std::to_string(fds[1]);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    const std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(options.depth);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", screen};
+    if (!options.nested_in.empty()) {
+      setenv("DISPLAY", options.nested_in.c_str(), 1);
+      args = {"Xephyr", "-displayfd", fd, "+xinerama"};
+      const int each = width / options.monitors;
+      for (int i = 0; i < options.monitors; ++i)
+        args.insert(args.end(), {"-screen", std::to_string(each) + "x" + std::to_string(height) +
+                                                "+" + std::to_string(i * each) + "+0"});
+    }
+    args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
+    if (!auth.empty()) args.insert(args.end(), {"-auth", auth});
+    auto argv = Pointers(args);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);
@@ -104,28 +188,87 @@ XSession::XSession(int width, int height) : width_(width), height_(height) {
   close(fds[0]);
   if (number.empty()) return;
   name_ = ":" + number;
+  if (!auth.empty()) {
+    if (!AddCookie(auth, name_, cookie)) return;
+    setenv("XAUTHORITY", auth.c_str(), 1);
+  }
   display_ = XOpenDisplay(name_.c_str());
+  if (display_ == nullptr) return;
+  const Visual* v = DefaultVisual(static_cast<Display*>(display_), 0);
+  channel_bits_ =
+      std::min({PopCount(v->red_mask), PopCount(v->green_mask), PopCount(v->blue_mask)});
+  const char* wm = std::getenv("SPOTS_TEST_WM");
+  if (options.window_manager && wm != nullptr && *wm != '\0') {
+    wanted_window_manager_ = wm;
+    StartWindowManager(wm);
+  }
+}
+
+void XSession::StartWindowManager(const std::string& name) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", name_.c_str(), 1);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execlp(name.c_str(), name.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  clients_.push_back(pid);
+  // Running once it has announced itself on the root window.
+  auto* d = static_cast<Display*>(display_);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  for (int i = 0; i < 500; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                       &n, &after, &data);
+    if (data != nullptr) XFree(data);
+    if (n > 0) {
+      window_manager_ = name;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 XSession::~XSession() {
-  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
-  if (server_ > 0) {
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+  for (pid_t pid : clients_) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
   }
+  KillServer();
+  if (!auth_file_.empty()) std::remove(auth_file_.c_str());
+}
+
+void XSession::KillServer() {
+  if (server_ <= 0) return;
+  // Our own connection goes first: Xlib would end this process when the server is gone.
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+  display_ = nullptr;
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
 }
 
 std::vector<std::uint32_t> XSession::Grab(int x, int y, int width, int height) {
   std::vector<std::uint32_t> out;
   auto* d = static_cast<Display*>(display_);
-  if (d == nullptr) return out;
+  if (d == nullptr || server_ <= 0) return out;
   XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return out;
+  const Visual* v = DefaultVisual(d, DefaultScreen(d));
   out.reserve(static_cast<std::size_t>(width) * height);
   for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i)
-      out.push_back(static_cast<std::uint32_t>(XGetPixel(image, i, j)) & 0xFFFFFF);
+    for (int i = 0; i < width; ++i) {
+      const unsigned long p = XGetPixel(image, i, j);
+      out.push_back(Channel(p, v->red_mask) << 16 | Channel(p, v->green_mask) << 8 |
+                    Channel(p, v->blue_mask));
+    }
   XDestroyImage(image);
   return out;
 }
@@ -156,12 +299,51 @@ int XSession::Xdotool(const std::string& args) {
 
 std::string XSession::Run(const std::string& command) {
   std::string out;
-  FILE* pipe = popen(("DISPLAY=" + name_ + " " + command + " 2>/dev/null").c_str(), "r");
+  FILE* pipe = popen(("export DISPLAY=" + name_ + "; " + command + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return out;
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
   pclose(pipe);
   return out;
+}
+
+namespace {
+
+Window FindNamed(Display* d, Window w, const std::string& name) {
+  char* found = nullptr;
+  if (XFetchName(d, w, &found) != 0 && found != nullptr) {
+    const bool same = name == found;
+    XFree(found);
+    if (same) return w;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n) == 0) return 0;
+  Window hit = 0;
+  for (unsigned i = 0; i < n && hit == 0; ++i) hit = FindNamed(d, children[i], name);
+  if (children != nullptr) XFree(children);
+  return hit;
+}
+
+}  // namespace
+
+bool XSession::SetMaximised(const std::string& name, bool maximised) {
+  auto* d = static_cast<Display*>(display_);
+  if (d == nullptr) return false;
+  const Window w = FindNamed(d, DefaultRootWindow(d), name);
+  if (w == 0) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = maximised ? 1 : 0;  // add or remove
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(d, False);
+  return true;
 }
 
 unsigned long XSession::OverlayWindow(int x, int y, int width, int height) {

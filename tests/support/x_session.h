@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// A child process with its own environment additions, ended when the object goes.
+// A child process with its own environment additions ("NAME=value", or "NAME" to leave it
+// out), ended when the object goes.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -29,21 +30,45 @@ class ChildProcess {
   bool reaped_ = false;
 };
 
+struct XSessionOptions {
+  int depth = 24;
+  // Start a window manager on it: the one SPOTS_TEST_WM names ("openbox"), if set.
+  bool window_manager = true;
+  // Only clients with the session's cookie may connect (XAUTHORITY names it to them).
+  bool with_cookie = false;
+  // A server nested in this display's session (Xephyr) instead of an Xvfb of its own, its
+  // width split into this many monitors side by side, which only Xinerama tells apart.
+  std::string nested_in{};
+  int monitors = 1;
+};
+
+// What a file holds; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// A path for the test's own scratch file.
+std::string TempPath(const std::string& name);
+
 class XSession {
  public:
-  XSession(int width, int height);
+  XSession(int width, int height, XSessionOptions options = {});
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
-  bool Ok() const { return display_ != nullptr; }
+  // Running, with the window manager that was asked for.
+  bool Ok() const { return display_ != nullptr && window_manager_ == wanted_window_manager_; }
   const std::string& Name() const { return name_; }
   std::string EnvDisplay() const { return "DISPLAY=" + name_; }
+  // The cookie file of a session `with_cookie`.
+  const std::string& AuthFile() const { return auth_file_; }
+  // The window manager started on it, if any ("openbox").
+  const std::string& WindowManager() const { return window_manager_; }
 
-  // The screen's pixel as 0x00RRGGBB.
+  // The screen's pixel as 0x00RRGGBB, each channel scaled to 8 bits from the screen's depth.
   std::uint32_t Pixel(int x, int y);
-  // A rectangle of the screen, row after row.
+  // A rectangle of the screen, row after row, as Pixel gives them.
   std::vector<std::uint32_t> Grab(int x, int y, int width, int height);
+  // The bits of each channel on this screen (8 at depth 24, 10 at depth 30, 5 or 6 at 16).
+  int ChannelBits() const { return channel_bits_; }
   bool SavePng(const std::string& path);
   // Polls until the pixel has the colour, every poll_us; false after timeout_ms.
   bool WaitForPixel(int x, int y, std::uint32_t rgb, int timeout_ms = 5000, int poll_us = 2000);
@@ -59,6 +84,10 @@ class XSession {
   // Moves the pointer and clicks through the XTEST extension, without waiting.
   void FakeClick(int x, int y, int button = 1);
 
+  // Asks the window manager to maximise or restore the window of this name; false when
+  // there is no such window.
+  bool SetMaximised(const std::string& name, bool maximised);
+
   // Runs xdotool with these arguments on this display; its exit code.
   int Xdotool(const std::string& args);
   // Runs a shell command on this display; what it wrote to stdout.
@@ -67,9 +96,19 @@ class XSession {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
+  // Ends the X server now, as a crash or the end of a session would.
+  void KillServer();
+
  private:
+  void StartWindowManager(const std::string& name);
+
   void* display_ = nullptr;  // Display*
   std::string name_;
+  std::string auth_file_;
+  std::string window_manager_;
+  std::string wanted_window_manager_;
   int width_, height_;
+  int channel_bits_ = 8;
   pid_t server_ = -1;
+  std::vector<pid_t> clients_;  // started here, ended with the server
 };

@@ -1,0 +1,30 @@
+#include "spots_window.h"
+
+#include <sstream>
+
+SpotsWindow::SpotsWindow(XSession& x, const std::string& name, std::vector<std::string> env,
+                         std::vector<std::string> args)
+    : x_(x), errors_(TempPath(name + ".stderr")) {
+  bool display = false;
+  for (const std::string& e : env) display |= e == "DISPLAY" || e.starts_with("DISPLAY=");
+  if (!display) env.push_back(x.EnvDisplay());
+  // Under the sanitizers: the system's own libraries (SDL, X, D-Bus) keep some memory to the
+  // end, not ours to mend; and a window grown beyond memory makes SDL ask for more than
+  // there is, which the program answers, so that allocation may fail.
+  env.push_back("LSAN_OPTIONS=suppressions=" SPOTS_LSAN_SUPPRESSIONS);
+  env.push_back("ASAN_OPTIONS=allocator_may_return_null=1");
+  args.insert(args.begin(), SPOTS_PROGRAM);
+  process_ = std::make_unique<ChildProcess>(args, env, errors_);
+}
+
+std::vector<std::string> SpotsWindow::ErrorLines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(Errors());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool SpotsWindow::WaitForPanel(int timeout_ms) {
+  // The panel's top-left pixel turns white.
+  return x_.WaitForPixel(0, 2, 0xFFFFFF, timeout_ms);
+}

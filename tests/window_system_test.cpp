@@ -1,0 +1,214 @@
+// How the real program meets its window system, in private X servers: one line on stderr
+// and exit code 1 when the display or the window goes away or cannot be used, an end at
+// once at a signal whatever it is doing; other depths, two monitors, and its icon.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "spots_window.h"
+
+namespace {
+
+constexpr int kGenerous = 5000;  // ms: far from the hangs there were, ample on a busy machine
+
+// Whether the program said exactly one line, and it holds `part`.
+::testing::AssertionResult SaidOneLine(const SpotsWindow& spots, const std::string& part) {
+  const auto lines = spots.ErrorLines();
+  if (lines.size() == 1 && lines[0].find(part) != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "wanted one line with '" << part << "', got:\n"
+                                       << spots.Errors();
+}
+
+class SpotsLosingItsDisplay : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SpotsLosingItsDisplay, EndsWithOneLineAndOne) {
+  XSession x(1024, 768);
+  ASSERT_TRUE(x.Ok());
+  SpotsWindow spots(x, "lost");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  std::unique_ptr<ChildProcess> flood;
+  if (GetParam()) {
+    // Clicks, right clicks and keys as fast as xdotool sends them, until the server goes.
+    flood = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"sh", "-c",
+                                 "while xdotool mousemove 300 300 click 1 mousemove 700 500 "
+                                 "click 1 click 3 key 1 key 1; do :; done"},
+        std::vector<std::string>{x.EnvDisplay()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  x.KillServer();
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
+  EXPECT_TRUE(SaidOneLine(spots, "lost the connection to display " + x.Name()));
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleOrFlooded, SpotsLosingItsDisplay, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Flooded" : "Idle"; });
+
+class SpotsWindowEnds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  }
+  XSession x{1024, 768};
+  SpotsWindow spots{x, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+TEST_F(SpotsWindowEnds, WhenAnotherProgramClosesItsConnection) {
+  // As xkill does.
+  ASSERT_EQ(x.Xdotool("search --name Form1 windowkill"), 0);
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
+  EXPECT_TRUE(SaidOneLine(spots, "lost the connection to display"));
+}
+
+TEST_F(SpotsWindowEnds, WhenAnotherProgramDestroysItsWindow) {
+  ASSERT_EQ(x.Xdotool("search --name Form1 windowclose"), 0);
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
+  EXPECT_TRUE(SaidOneLine(spots, "the window was destroyed by another program"));
+}
+
+// An error box that ends the program (the window grown beyond any memory), and a signal
+// while it is up.
+class SpotsSignalledUnderABox : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpotsSignalledUnderABox, EndsAtOnceWithTheBoxsCode) {
+  XSession x(1024, 768);
+  ASSERT_TRUE(x.Ok());
+  SpotsWindow spots(x, "box");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  ASSERT_EQ(x.Xdotool("search --name Form1 windowsize 32767 32767"), 0);
+  // The box is a window captioned with the program's name.
+  bool box = false;
+  for (int i = 0; i < 500 && !box; ++i) {
+    box = x.Run("xwininfo -root -tree").find("\"spots\": ") != std::string::npos;
+    if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(box) << spots.Errors();
+  spots.Process().Signal(GetParam());
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1) << "the error stands";
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, SpotsSignalledUnderABox,
+                         ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+struct DisplayCase {
+  const char* why;
+  const char* display;  // nullptr: the session's, refused without its cookie
+  const char* said;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+  *out << c.why;
+}
+
+class SpotsWithoutAUsableDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(SpotsWithoutAUsableDisplay, SaysWhichAndWhyInOneLine) {
+  const DisplayCase& c = GetParam();
+  XSession x(640, 480, {.with_cookie = true});
+  ASSERT_TRUE(x.Ok());
+  std::vector<std::string> env{"XAUTHORITY=/dev/null", "WAYLAND_DISPLAY=",
+                               std::string("DISPLAY=") + (c.display ? c.display : x.Name())};
+  SpotsWindow spots(x, "display", env);
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
+  const std::string display = c.display ? c.display : x.Name();
+  EXPECT_TRUE(SaidOneLine(spots, c.said)) << c.why;
+  if (!display.empty()) {
+    EXPECT_TRUE(SaidOneLine(spots, "display " + display)) << c.why;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, SpotsWithoutAUsableDisplay,
+    ::testing::Values(
+        DisplayCase{"no server there", ":1999", "no X server there accepts the connection"},
+        DisplayCase{"a host that does not exist", "bogus:99", "cannot open display"},
+        DisplayCase{"not a display name", ":0.x", "not a display name"},
+        DisplayCase{"an empty DISPLAY is none", "", "no display (DISPLAY is not set)"},
+        DisplayCase{"the server refuses us", nullptr, "Authorization required"}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* p = info.param.why; *p != '\0'; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
+TEST(SpotsWithoutADisplay, SaysSoInOneLine) {
+  XSession x(640, 480);
+  SpotsWindow spots(x, "no-display", {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
+  EXPECT_TRUE(SaidOneLine(spots, "no display (DISPLAY is not set)"));
+}
+
+// Spots on screens of other depths: 30 bits exact, 16 as near as its channels allow, 8 a
+// start-up failure.
+class SpotsOnADepth : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpotsOnADepth, DrawsItsColours) {
+  XSession x(1024, 768, {.depth = GetParam()});
+  ASSERT_TRUE(x.Ok());
+  SpotsWindow spots(x, "depth");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  // Within half a step of the screen's channels.
+  const int tolerance = x.ChannelBits() >= 8 ? 0 : (255 / ((1 << x.ChannelBits()) - 1) + 1) / 2;
+  auto near = [&](std::uint32_t shown, std::uint32_t want) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                   static_cast<int>(want >> shift & 0xFF)) > tolerance)
+        return false;
+    return true;
+  };
+  ASSERT_EQ(x.Xdotool("key 1 mousemove 300 300 click 1"), 0);
+  for (int i = 0; i < 500 && !near(x.Pixel(300, 300), 0x00FFFF); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(near(x.Pixel(300, 300), 0x00FFFF))
+      << std::hex << x.Pixel(300, 300) << " at the centre";
+  EXPECT_TRUE(near(x.Pixel(350, 300), 0x007F7F)) << std::hex << x.Pixel(350, 300) << " 50 out";
+  EXPECT_TRUE(near(x.Pixel(399, 300), 0x000303)) << std::hex << x.Pixel(399, 300) << " the rim";
+  EXPECT_EQ(x.Pixel(400, 300), 0u);
+  EXPECT_TRUE(near(x.Pixel(5, 6), 0xFF0000)) << "red's digit, switched off";
+  EXPECT_TRUE(spots.Process().Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SpotsOnADepth, ::testing::Values(24, 30, 16),
+                         [](const auto& info) { return "Depth" + std::to_string(info.param); });
+
+TEST(SpotsOnADepthOf8, DoesNotStart) {
+  XSession x(640, 480, {.depth = 8});
+  ASSERT_TRUE(x.Ok());
+  SpotsWindow spots(x, "depth8");
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
+  EXPECT_TRUE(SaidOneLine(spots, "depth of 8 bits is not supported"));
+}
+
+TEST(SpotsWindowIcon, IsTheSpotIcon) {
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok());
+  SpotsWindow spots(x, "icon");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  const std::string icon = x.Run("xprop -id $(xdotool search --name Form1) _NET_WM_ICON");
+  EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
+}
+
+TEST(SpotsOnTwoMonitors, OpensMaximisedOnTheOneUnderThePointer) {
+  // Two monitors that only Xinerama tells apart; the nested server keeps its pointer on the
+  // first one's centre.
+  XSession host(1700, 700, {.window_manager = false});
+  ASSERT_TRUE(host.Ok());
+  XSession x(1600, 600, {.nested_in = host.Name(), .monitors = 2});
+  ASSERT_TRUE(x.Ok());
+  SpotsWindow spots(x, "monitors");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  const std::string geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
+  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << "not across both\n"
+                                                                   << geometry;
+  ASSERT_EQ(x.Xdotool("click 1"), 0);
+  EXPECT_TRUE(x.WaitForPixel(400, 300, 0xFFFFFF)) << "a spot under the pointer";
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "ui/x11_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "ui/monitors.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+// What the libraries write to stderr while `work` runs, instead of stderr: xcb and Xlib
+// print a server's refusal themselves.
+template <class F>
+std::string Captured(F&& work) {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    work();
+    return "";
+  }
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  dup2(fds[1], STDERR_FILENO);
+  work();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(fds[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  return said.substr(0, said.find('\n'));
+}
+
+std::string Reason(int xcb_error, const std::string& said) {
+  if (!said.empty()) return said;
+  switch (xcb_error) {
+    case XCB_CONN_ERROR:
+      return "no X server there accepts the connection";
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return "that is not a display name";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return "the display has no such screen";
+    default:
+      return "the connection failed (xcb error " + IntToStr(xcb_error) + ")";
+  }
+}
+
+Display* Open(const std::string& name) {
+  Display* display = nullptr;
+  std::string said = Captured([&] { display = XOpenDisplay(name.c_str()); });
+  if (display != nullptr) return display;
+  // Xlib only says that it failed; xcb says why.
+  int error = 0;
+  const std::string also = Captured([&] {
+    xcb_connection_t* c = xcb_connect(name.c_str(), nullptr);
+    error = xcb_connection_has_error(c);
+    xcb_disconnect(c);
+  });
+  throw Exception("cannot open display " + name + ": " + Reason(error, said.empty() ? also : said));
+}
+
+bool EightBitChannels(const Visual* v) {
+  return v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
+}
+
+// The program draws 8 bits a channel. A screen of another default depth usually offers such
+// a visual too (a deep-colour screen, at depth 24 or 32); 16 bits are converted to.
+unsigned long VisualFor(Display* d, int screen, const std::string& name) {
+  const Visual* v = DefaultVisual(d, screen);
+  const int depth = DefaultDepth(d, screen);
+  if (v->c_class == TrueColor && EightBitChannels(v) && (depth == 24 || depth == 32)) return 0;
+  XVisualInfo wanted{};
+  wanted.screen = screen;
+  wanted.c_class = TrueColor;
+  wanted.red_mask = 0xFF0000;
+  wanted.green_mask = 0xFF00;
+  wanted.blue_mask = 0xFF;
+  int n = 0;
+  XVisualInfo* found = XGetVisualInfo(d,
+                                      VisualScreenMask | VisualClassMask | VisualRedMaskMask |
+                                          VisualGreenMaskMask | VisualBlueMaskMask,
+                                      &wanted, &n);
+  unsigned long id = 0;
+  for (int i = 0; i < n; ++i)
+    if (found[i].depth == 24 || (found[i].depth == 32 && id == 0)) id = found[i].visualid;
+  if (found != nullptr) XFree(found);
+  if (id != 0) return id;
+  if (v->c_class == TrueColor && depth >= 15) return 0;
+  throw Exception("cannot draw on display " + name + ": its depth of " + IntToStr(depth) +
+                  " bits is not supported (Spots needs 15 or more, in true colour)");
+}
+
+// Xinerama tells the monitors apart on every server that has more than one (RandR servers
+// answer it too, and SDL reads only RandR).
+TRect MonitorUnderPointer(Display* d, int screen) {
+  int event_base = 0, error_base = 0;
+  if (!XineramaQueryExtension(d, &event_base, &error_base) || !XineramaIsActive(d)) return {};
+  int n = 0;
+  XineramaScreenInfo* screens = XineramaQueryScreens(d, &n);
+  std::vector<TRect> monitors;
+  for (int i = 0; i < n; ++i) {
+    const XineramaScreenInfo& m = screens[i];
+    monitors.push_back({m.x_org, m.y_org, m.x_org + m.width, m.y_org + m.height});
+  }
+  if (screens != nullptr) XFree(screens);
+  Window root = 0, child = 0;
+  TPoint pointer;
+  int wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(d, RootWindow(d, screen), &root, &child, &pointer.X, &pointer.Y, &wx, &wy, &mask);
+  return MonitorUnder(monitors, pointer);
+}
+
+unsigned long watched_window = 0;
+
+void Say(const char* what) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what);
+}
+
+// Xlib's own handler ends the process through exit, whose clean-up would talk to the dead
+// connection again.
+int ConnectionLost(Display* display) {
+  std::fprintf(stderr, "%s: lost the connection to display %s\n", program_invocation_short_name,
+               DisplayString(display));
+  _exit(1);
+}
+
+// Xlib's own handler of a protocol error ends the process. Most errors are no reason to
+// end (a request that reaches a window just destroyed while the program closes): say what
+// it was, and go on. Only errors saying that our window is gone end it.
+int ProtocolError(Display* display, XErrorEvent* error) {
+  const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (gone && watched_window != 0 && error->resourceid == watched_window) {
+    Say("the window was destroyed by another program");
+    _exit(1);
+  }
+  char text[256];
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error (request %d): %s\n", error->request_code, text);
+  return 0;
+}
+
+}  // namespace
+
+TX11Display ProbeX11Display(const std::string& name) {
+  Display* d = Open(name);
+  TX11Display found;
+  try {
+    const int screen = DefaultScreen(d);
+    found.VisualId = VisualFor(d, screen, name);
+    found.Monitor = MonitorUnderPointer(d, screen);
+  } catch (...) {
+    XCloseDisplay(d);
+    throw;
+  }
+  XCloseDisplay(d);
+  return found;
+}
+
+void EndWhenX11Lost() {
+  XSetErrorHandler(ProtocolError);
+  XSetIOErrorHandler(ConnectionLost);
+}
+
+void WatchX11Window(unsigned long window) {
+  watched_window = window;
+}
