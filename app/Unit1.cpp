@@ -53,6 +53,9 @@ void TForm1::Event(const TWindowEvent& event) {
   const TProgramState before{.place_on_click = PlaceOnClick};
   try {
     TForm::Event(event);
+    // A new size is a new picture: the spots are drawn on it again, so that the picture and
+    // the registry agree whatever sizes came before.
+    if (event.kind == TWindowEvent::Resize) DrawAllSpots();
   } catch (...) {
     before.Restore(cleared_, PlaceOnClick);
     throw;
@@ -95,7 +98,7 @@ void TForm1::FormClick(TObject*) {
   const TPoint centre = ScreenToClient(pointer);
   CenterX = centre.X;
   CenterY = centre.Y;
-  switch (AdmitPoint(*Points, CenterX, CenterY)) {
+  switch (AdmitPoint(*Points, CenterX, CenterY, SpotChannels(ChannelOff))) {
     case TAdmission::Admitted:
       DrawSpot(SpotRadius);
       break;
@@ -120,6 +123,16 @@ void TForm1::FormPaint(TObject*) {
 
 void TForm1::DrawSpot(int r) {
   PaintSpot(*Canvas, CenterX, CenterY, r, SpotChannels(ChannelOff));
+  DrawPanel();
+}
+
+void TForm1::DrawAllSpots() {
+  Canvas->Brush->Color = clBlack;
+  Canvas->FillRect(Canvas->ClipRect());
+  const auto centres = Points->Centres();
+  const auto channels = Points->Channels();
+  for (std::size_t k = 0; k < centres.size(); ++k)
+    PaintSpot(*Canvas, centres[k].X, centres[k].Y, SpotRadius, channels[k]);
   DrawPanel();
 }
 

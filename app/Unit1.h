@@ -24,6 +24,8 @@ class TForm1 : public TForm {
   void DrawSpot(int r);
   // Draws the status panel with the channel switches and the number of spots.
   void DrawPanel();
+  // Draws the picture anew from the registry: black, every spot in its channels, the panel.
+  void DrawAllSpots();
 
   // Whether the next click may place a spot: not after a press on a channel cell.
   bool PlaceOnClick = true;

@@ -16,28 +16,33 @@ int TSpotRegistry::Add(std::string key) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) throw EConvertError("'" + key + "' is not a spot key");
   const TPoint centre{StrToInt(text.substr(0, comma)), StrToInt(text.substr(comma + 1))};
-  return Append(std::move(key), centre);
+  return Append(std::move(key), centre, clWhite);
 }
 
-int TSpotRegistry::Add(int x, int y) {
-  return Append(SpotKey(x, y), {x, y});
+int TSpotRegistry::Add(int x, int y, TColor channels) {
+  return Append(SpotKey(x, y), {x, y}, channels);
 }
 
-int TSpotRegistry::Append(std::string key, TPoint centre) {
-  centres_.reserve(centres_.size() + 1);  // so that the two lists cannot fall out of step
+int TSpotRegistry::Append(std::string key, TPoint centre, TColor channels) {
+  // Room first, so that the lists cannot fall out of step.
+  centres_.reserve(centres_.size() + 1);
+  channels_.reserve(channels_.size() + 1);
   const int index = keys_.Add(std::move(key));
   centres_.push_back(centre);
+  channels_.push_back(channels);
   return index;
 }
 
 void TSpotRegistry::Delete(int k) {
   keys_.Delete(k);
   centres_.erase(centres_.begin() + k);
+  channels_.erase(channels_.begin() + k);
 }
 
 void TSpotRegistry::Clear() {
   keys_.Clear();
   centres_.clear();
+  channels_.clear();
 }
 
 namespace {
@@ -70,9 +75,9 @@ bool IsFarFromAll(const TSpotRegistry& list, int x, int y, int minDist) {
   return !AnyCloser(list.Centres(), x, y, static_cast<std::uint32_t>(minDist));
 }
 
-TAdmission AdmitPoint(TSpotRegistry& points, int x, int y) {
+TAdmission AdmitPoint(TSpotRegistry& points, int x, int y, TColor channels) {
   if (IsFarFromAll(points, x, y, MinSpotSpacing)) {
-    points.Add(x, y);
+    points.Add(x, y, channels);
     return TAdmission::Admitted;
   }
   // A registered point lies within the spacing of itself: only a point refused by the

@@ -151,6 +151,25 @@ TEST_F(MainFormTest, SpotsSurviveARepaint) {
       << "the whole window is shown";
 }
 
+TEST_F(MainFormTest, AClickIsPlacedWhereItsReleaseWasMadeNotWhereThePointerIsNow) {
+  Press(mbLeft, 300, 300);
+  desktop.pointer = {900, 100};  // the pointer has moved on since
+  Release(mbLeft, 310, 320);
+  EXPECT_EQ(Points->Strings[0], "310,320");
+}
+
+TEST_F(MainFormTest, AfterAnySizesThePictureShowsEverySpotAgain) {
+  Click(200, 200);
+  Key('1');
+  Click(700, 500);  // cyan, outside the smaller size below
+  for (auto [w, h] : {std::pair{600, 400}, {1, 1}, {0, 0}, {800, 600}}) Resize(w, h);
+  EXPECT_EQ(Pixel(700, 500), RGB(0, 255, 255));
+  EXPECT_EQ(Pixel(750, 500), RGB(0, 127, 127));
+  EXPECT_EQ(Pixel(200, 200), clWhite);
+  EXPECT_EQ(Pixel(450, 350), clBlack);
+  EXPECT_TRUE(DigitIs(0, clRed)) << "the panel on top";
+}
+
 TEST_F(MainFormTest, ThePointerIsTakenRelativeToTheWindow) {
   Send({.kind = TWindowEvent::Move, .x = 1920, .y = 30});
   Click(300, 250, {1920 + 300, 30 + 250});

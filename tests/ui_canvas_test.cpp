@@ -153,6 +153,31 @@ TEST_F(CanvasTest, GreyShapesLightTheirRunsInTheChannelsLeftOn) {
   EXPECT_TRUE(canvas.TakeChanged().IsEmpty()) << "shapes off the image draw nothing";
 }
 
+TEST(TCanvas, BlackingOutTheWholeImageCostsWhatWasDrawn) {
+  TPixelImage image(1000, 800);
+  TCanvas canvas(image);
+  canvas.Pixels[3][4] = clRed;
+  canvas.Brush->Color = clWhite;
+  canvas.FillRect({500, 500, 600, 560});
+  canvas.TakeChanged();
+  canvas.Brush->Color = clBlack;
+  canvas.FillRect(canvas.ClipRect());
+  const TRegion changed = canvas.TakeChanged();
+  long long area = 0;
+  for (int i = 0; i < changed.Count(); ++i) area += 1LL * changed[i].Width() * changed[i].Height();
+  EXPECT_EQ(area, 1 + 100 * 60) << "only what was drawn is filled and shown";
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][4]), clBlack);
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[550][530]), clBlack);
+  canvas.FillRect(canvas.ClipRect());
+  EXPECT_TRUE(canvas.TakeChanged().IsEmpty()) << "already black";
+  canvas.Brush->Color = clWhite;
+  canvas.FillRect(canvas.ClipRect());
+  canvas.Brush->Color = clBlack;
+  canvas.FillRect(canvas.ClipRect());
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[999][799]), clBlack)
+      << "all of it, once all was drawn";
+}
+
 TEST(PixelImage, ResizingKeepsWhatFitsAndBlacksTheRest) {
   TPixelImage image(3, 2);
   TCanvas canvas(image);
@@ -206,9 +231,6 @@ TEST(TRegion, KeepsFarApartChangesApartAndMergesTheRest) {
       {"neighbours merge where the union costs no more",
        {{0, 0, 10, 10}, {10, 0, 20, 10}},
        {{0, 0, 20, 10}}},
-      {"a fifth box joins the one that grows least",
-       {{0, 0, 1, 1}, {100, 0, 101, 1}, {200, 0, 201, 1}, {300, 0, 301, 1}, {290, 0, 291, 1}},
-       {{0, 0, 1, 1}, {100, 0, 101, 1}, {200, 0, 201, 1}, {290, 0, 301, 1}}},
   };
   for (const auto& c : cases) {
     TRegion region;
@@ -217,6 +239,16 @@ TEST(TRegion, KeepsFarApartChangesApartAndMergesTheRest) {
     for (int i = 0; i < region.Count(); ++i) boxes.push_back(region[i]);
     EXPECT_EQ(boxes, c.boxes) << c.why;
   }
+  // One box more than it keeps joins the one that grows least.
+  TRegion region;
+  std::vector<TRect> boxes;
+  for (int i = 0; i < TRegion::MaxBoxes; ++i) boxes.push_back({100 * i, 0, 100 * i + 1, 1});
+  for (const TRect& r : boxes) region.Add(r);
+  const int last = 100 * (TRegion::MaxBoxes - 1);
+  region.Add({last - 10, 0, last - 9, 1});
+  boxes.back() = {last - 10, 0, last + 1, 1};
+  ASSERT_EQ(region.Count(), TRegion::MaxBoxes);
+  for (int i = 0; i < region.Count(); ++i) EXPECT_EQ(region[i], boxes[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace

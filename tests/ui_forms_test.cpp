@@ -147,10 +147,10 @@ TEST_F(ApplicationTest, CreateFormStoresTheFormFirstAndShowsAnErrorOfOnCreate) {
 class ScriptedWindowSystem : public TWindowSystem {
  public:
   explicit ScriptedWindowSystem(std::vector<TWindowEvent> events) : events_(std::move(events)) {}
-  void Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) override {
+  void Run(TForm& form, TWindowClient& client) override {
     for (const auto& e : events_) {
       if (form.Closed()) break;
-      dispatch(e);
+      client.Deliver(e);
       ++delivered;
     }
   }

@@ -70,11 +70,10 @@ TEST_F(SpotsWindowEnds, WhenAnotherProgramDestroysItsWindow) {
   EXPECT_TRUE(SaidOneLine(spots, "the window was destroyed by another program"));
 }
 
-// An error box that ends the program (the window grown beyond any memory), and a signal
-// while it is up.
+// An error box (the window grown beyond any memory), and a signal while it is up.
 class SpotsSignalledUnderABox : public ::testing::TestWithParam<int> {};
 
-TEST_P(SpotsSignalledUnderABox, EndsAtOnceWithTheBoxsCode) {
+TEST_P(SpotsSignalledUnderABox, EndsAtOnceWithZero) {
   XSession x(1024, 768);
   ASSERT_TRUE(x.Ok());
   SpotsWindow spots(x, "box");
@@ -88,7 +87,7 @@ TEST_P(SpotsSignalledUnderABox, EndsAtOnceWithTheBoxsCode) {
   }
   ASSERT_TRUE(box) << spots.Errors();
   spots.Process().Signal(GetParam());
-  EXPECT_EQ(spots.Process().Wait(kGenerous), 1) << "the error stands";
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 0) << "the program went on after the error";
 }
 
 INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, SpotsSignalledUnderABox,

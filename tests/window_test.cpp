@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
+#include "field/registry.h"
 #include "panel/status_panel.h"
 #include "spots_window.h"
 #include "ui/canvas.h"
@@ -22,6 +24,25 @@ constexpr TPoint kCountAt = PanelCountAt;
 // The top of the panel's "1", which turns red when the red channel is off.
 constexpr int kDigitOneX = 5, kDigitOneY = 6;
 constexpr int kDigitTwoX = 15, kDigitTwoY = 6;
+
+// Whether the screen shows `count` where the panel shows the number of spots: the same
+// pixels as its text drawn by the program's own canvas.
+::testing::AssertionResult ShowsCount(XSession& x, int count) {
+  const std::string text = IntToStr(count);
+  TPixelImage image(kCountAt.X + 100, kCountAt.Y + builtin_font::CellHeight);
+  TCanvas canvas(image);
+  canvas.Brush->Color = clBlack;
+  canvas.Font->Color = clSilver;
+  canvas.TextOut(kCountAt.X, kCountAt.Y, text);
+  const int width = canvas.TextWidth(text) + builtin_font::Advance;  // and black beyond
+  const auto shown = x.Grab(kCountAt.X, kCountAt.Y, width, builtin_font::CellHeight);
+  for (int y = 0; y < builtin_font::CellHeight; ++y)
+    for (int i = 0; i < width; ++i)
+      if (shown[static_cast<std::size_t>(y * width + i)] !=
+          (image.Row(kCountAt.Y + y)[kCountAt.X + i] & ~OpaqueAlpha))
+        return ::testing::AssertionFailure() << "the screen does not show " << text;
+  return ::testing::AssertionSuccess();
+}
 
 class SpotsWindowTest : public ::testing::Test {
  protected:
@@ -38,6 +59,21 @@ class SpotsWindowTest : public ::testing::Test {
               0);
   }
   void Key(const std::string& keys) { ASSERT_EQ(x.Xdotool("key --delay 0 " + keys), 0); }
+  // The error box, a window captioned with the program's name; 0 while there is none.
+  unsigned long Box() {
+    const std::string tree = x.Run("xwininfo -root -tree");
+    const std::size_t at = tree.find("\"spots\": ");
+    if (at == std::string::npos) return 0;
+    const std::size_t id = tree.rfind("0x", at);
+    return std::stoul(tree.substr(id, at - id), nullptr, 16);
+  }
+  unsigned long WaitForBox() {
+    for (int i = 0; i < 500; ++i) {
+      if (const unsigned long box = Box(); box != 0) return box;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+  }
   // Sizes the window from outside; a window manager first restores it from maximised, as it
   // keeps a maximised window its size.
   void ResizeWindow(int width, int height) {
@@ -47,6 +83,19 @@ class SpotsWindowTest : public ::testing::Test {
     ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync " + std::to_string(width) + " " +
                         std::to_string(height)),
               0);
+  }
+  // Back to the whole screen: maximised again under a window manager, else sized to it.
+  void RestoreWindow() {
+    if (x.WindowManager().empty()) return ResizeWindow(x.Width(), x.Height());
+    ASSERT_TRUE(x.SetMaximised("Form1", true));
+    const std::string full = "Position: 0,0 (screen: 0)\n  Geometry: " + std::to_string(x.Width()) +
+                             "x" + std::to_string(x.Height());
+    for (int i = 0; i < 500; ++i) {
+      if (x.Run("xdotool search --name Form1 getwindowgeometry").find(full) != std::string::npos)
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "not maximised again";
   }
   // Waits until the program has handled everything sent so far: it handles input in
   // order, so once green has gone off and on again, all before it is done.
@@ -128,17 +177,22 @@ TEST_F(SpotsWindowTest, SpotsStayVisibleWhenAnotherWindowCoveredThem) {
   EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack) << "the panel is drawn again";
 }
 
-TEST_F(SpotsWindowTest, AResizedWindowKeepsWhatStillFits) {
+TEST_F(SpotsWindowTest, AfterAnySizesEverySpotShowsAsItWasDrawn) {
   Click(300, 300);
-  Click(700, 500);
-  ASSERT_TRUE(x.WaitForPixel(700, 500, kWhite));
+  Key("1");
+  Click(700, 500);  // cyan, and partly outside the smaller size below
+  ASSERT_TRUE(x.WaitForPixel(700, 500, kCyan));
   ResizeWindow(600, 400);
-  ResizeWindow(1024, 768);
-  Click(300, 700);  // a spot placed after the resize shows it is done
-  ASSERT_TRUE(x.WaitForPixel(300, 700, kWhite));
-  EXPECT_EQ(x.Pixel(300, 300), kWhite) << "inside the small window: kept";
-  EXPECT_EQ(x.Pixel(700, 500), kBlack) << "outside it: gone, black";
-  EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack);
+  RestoreWindow();
+  ASSERT_TRUE(x.WaitForPixel(700, 500, kCyan)) << "the spot outside the small size is back";
+  EXPECT_EQ(x.Pixel(750, 500), 0x007F7Fu);
+  EXPECT_EQ(x.Pixel(799, 500), 0x000303u) << "its rim";
+  EXPECT_EQ(x.Pixel(800, 500), kBlack);
+  EXPECT_EQ(x.Pixel(300, 300), kWhite);
+  EXPECT_EQ(x.Pixel(350, 300), 0x7F7F7Fu);
+  EXPECT_EQ(x.Pixel(500, 650), kBlack) << "black elsewhere";
+  EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kRed) << "the panel on top";
+  EXPECT_TRUE(ShowsCount(x, 2));
 }
 
 TEST_F(SpotsWindowTest, ShrunkToOnePixelOrOnASmallerScreenItKeepsGoing) {
@@ -146,9 +200,8 @@ TEST_F(SpotsWindowTest, ShrunkToOnePixelOrOnASmallerScreenItKeepsGoing) {
   ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
   // The least an X window can be, and back.
   ResizeWindow(1, 1);
-  ResizeWindow(1024, 768);
-  Settle();
-  EXPECT_EQ(x.Pixel(300, 300), kBlack) << "all but one pixel was cut away";
+  RestoreWindow();
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite)) << "the spot is back";
   // The screen's resolution lowered and raised again under the window. (xrandr complains
   // that Xvfb's one output does not fit, and changes the size all the same.)
   for (const char* size : {"640 480", "1024 768"}) {
@@ -157,28 +210,38 @@ TEST_F(SpotsWindowTest, ShrunkToOnePixelOrOnASmallerScreenItKeepsGoing) {
     x.Run("xrandr --fb " + fb);
     ASSERT_EQ(x.Run("xdotool getdisplaygeometry"), std::string(size) + "\n");
   }
-  Click(500, 500);
-  ASSERT_TRUE(x.WaitForPixel(500, 500, kWhite)) << "still placing spots";
+  Click(600, 500);
+  ASSERT_TRUE(x.WaitForPixel(600, 500, kWhite)) << "still placing spots";
+  EXPECT_EQ(x.Pixel(300, 300), kWhite);
   EXPECT_TRUE(spots->Running());
 }
 
-// Whether the screen shows `count` where the panel shows the number of spots: the same
-// pixels as its text drawn by the program's own canvas.
-::testing::AssertionResult ShowsCount(XSession& x, int count) {
-  const std::string text = IntToStr(count);
-  TPixelImage image(kCountAt.X + 100, kCountAt.Y + builtin_font::CellHeight);
-  TCanvas canvas(image);
-  canvas.Brush->Color = clBlack;
-  canvas.Font->Color = clSilver;
-  canvas.TextOut(kCountAt.X, kCountAt.Y, text);
-  const int width = canvas.TextWidth(text) + builtin_font::Advance;  // and black beyond
-  const auto shown = x.Grab(kCountAt.X, kCountAt.Y, width, builtin_font::CellHeight);
-  for (int y = 0; y < builtin_font::CellHeight; ++y)
-    for (int i = 0; i < width; ++i)
-      if (shown[static_cast<std::size_t>(y * width + i)] !=
-          (image.Row(kCountAt.Y + y)[kCountAt.X + i] & ~OpaqueAlpha))
-        return ::testing::AssertionFailure() << "the screen does not show " << text;
-  return ::testing::AssertionSuccess();
+TEST_F(SpotsWindowTest, AWindowGrownBeyondMemoryShowsTheErrorAndGoesOn) {
+  Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  ResizeWindow(32767, 32767);
+  const unsigned long box = WaitForBox();
+  ASSERT_NE(box, 0u) << window->Errors();
+  // In sight, though the window is far larger than the screen; OK.
+  int left = -1, top = -1;
+  const std::string where = x.Run("xdotool getwindowgeometry " + std::to_string(box));
+  std::sscanf(where.c_str() + where.find("Position: "), "Position: %d,%d", &left, &top);
+  EXPECT_TRUE(left >= 0 && top >= 0 && left < x.Width() && top < x.Height()) << where;
+  ASSERT_EQ(x.Xdotool("windowfocus " + std::to_string(box) + " key Return"), 0);
+  RestoreWindow();
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite)) << "the spot is back";
+  Click(600, 300);
+  Click(650, 300);  // refused: the registry kept the spots
+  ASSERT_TRUE(x.WaitForPixel(600, 300, kWhite));
+  Settle();
+  EXPECT_TRUE(ShowsCount(x, 2));
+  const auto lines = window->ErrorLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("spots: "); }),
+            1)
+      << "shown once:\n"
+      << window->Errors();
+  EXPECT_TRUE(spots->Running());
 }
 
 TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
@@ -194,6 +257,47 @@ TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
   Click(700, 500, 3);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kBlack));
   EXPECT_TRUE(ShowsCount(x, 0)) << "cleared";
+}
+
+TEST_F(SpotsWindowTest, QueuedClicksArePlacedWhereTheyWereMadeAndNoKeyIsLost) {
+  if (!x.WindowManager().empty())
+    GTEST_SKIP() << "a window manager grabs each click to focus and replays it: a burst of "
+                    "synthetic clicks at a stopped program reaches it altered (18 spots where "
+                    "the rule gives 16 under openbox)";
+  // Clicks and keys that queue up while the program cannot take them.
+  spots->Signal(SIGSTOP);
+  std::vector<TPoint> clicks{{150, 500}, {450, 500}, {750, 500}};
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> across(0, x.Width() - 1), down(20, x.Height() - 1);
+  for (int i = 0; i < 3000; ++i) clicks.push_back({across(random), down(random)});
+  int keys = 0;
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    x.FakeClick(clicks[i].X, clicks[i].Y);
+    if (i % 5 == 4) {
+      x.FakeKey("1");
+      ++keys;
+    }
+    // At the server's pace: a window manager's click-to-focus grab holds pointer events
+    // back, and the server's own input queue drops what overflows it.
+    x.Sync();
+  }
+  x.Sync();
+  spots->Signal(SIGCONT);
+  // What the spacing rule makes of the same clicks.
+  TSpotRegistry expected;
+  for (const TPoint& p : clicks) AdmitPoint(expected, p.X, p.Y);
+  ASSERT_GT(expected.Count(), 10);
+  bool shown = false;
+  for (int i = 0; i < 3000 && !shown; ++i) {
+    shown = ShowsCount(x, expected.Count()) &&
+            x.Pixel(kDigitOneX, kDigitOneY) == (keys % 2 == 1 ? kRed : kBlack);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(shown) << expected.Count() << " spots, and red " << (keys % 2 ? "off" : "on");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(x.Pixel(clicks[static_cast<std::size_t>(i)].X, clicks[static_cast<std::size_t>(i)].Y),
+              kWhite)
+        << "the first clicks, each where it was made";
 }
 
 // CPU time the process has used, in nanoseconds.

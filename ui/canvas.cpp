@@ -38,6 +38,7 @@ void TCanvas::FillRect(const TRect& rect) {
   const TRect r = Intersect(rect, image_.Bounds());
   if (r.IsEmpty()) return;
   const TPixel p = PixelFromColor(ColorToRGB(brush_.Color));
+  if (p == BlackPixel && r == image_.Bounds()) return BlackOut();
   for (int y = r.Top; y < r.Bottom; ++y) FillRow(image_.Row(y) + r.Left, r.Width(), p);
   Changed(r);
 }
@@ -135,6 +136,15 @@ void TCanvas::DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channe
   if (drawn_top >= 0)
     Changed({static_cast<int>(drawn_left), static_cast<int>(drawn_top),
              static_cast<int>(drawn_right), static_cast<int>(drawn_bottom)});
+}
+
+void TCanvas::BlackOut() {
+  for (int i = 0; i < drawn_.Count(); ++i) {
+    const TRect r = Intersect(drawn_[i], image_.Bounds());
+    for (int y = r.Top; y < r.Bottom; ++y) FillRow(image_.Row(y) + r.Left, r.Width(), BlackPixel);
+    changed_.Add(r);
+  }
+  drawn_ = {};
 }
 
 TRegion TCanvas::TakeChanged() {

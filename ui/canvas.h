@@ -1,7 +1,9 @@
 // A drawing surface on a TPixelImage: single pixels, filled rectangles, opaque text in the
 // built-in face, one-pixel lines, and runs of greys. What is drawn stays until
 // drawn over. Everything outside the image is clipped away silently. The canvas remembers
-// the boxes around what it changed, so that a window can show just that.
+// the boxes around what it changed, so that a window can show just that, and the boxes
+// around all it drew, so that blacking out the whole image costs what was drawn: the image
+// is black where the canvas has not drawn.
 #pragma once
 
 #include <string_view>
@@ -98,7 +100,13 @@ class TCanvas {
   }
 
  private:
-  void Changed(const TRect& rect) { changed_.Add(Intersect(rect, image_.Bounds())); }
+  void Changed(const TRect& rect) {
+    const TRect r = Intersect(rect, image_.Bounds());
+    changed_.Add(r);
+    drawn_.Add(r);
+  }
+  // Blacks out the whole image by filling only where it was drawn on.
+  void BlackOut();
   bool Inside(long long x, long long y) const {
     return x >= 0 && y >= 0 && x < image_.Width() && y < image_.Height();
   }
@@ -109,4 +117,5 @@ class TCanvas {
   TFont font_;
   TPoint pen_pos_;
   TRegion changed_;
+  TRegion drawn_;  // where the image may be other than black
 };

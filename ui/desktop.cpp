@@ -5,6 +5,8 @@
 namespace {
 TDesktop headless;
 TDesktop* current = &headless;
+bool has_event_pointer = false;
+TPoint event_pointer;
 }  // namespace
 
 void TDesktop::ShowError(const std::string& caption, const std::string& text) {
@@ -26,5 +28,10 @@ void Beep() {
 }
 
 void GetCursorPos(TPoint* point) {
-  *point = current->CursorPos();
+  *point = has_event_pointer ? event_pointer : current->CursorPos();
+}
+
+void SetEventPointer(const TPoint* screen) {
+  has_event_pointer = screen != nullptr;
+  if (screen != nullptr) event_pointer = *screen;
 }

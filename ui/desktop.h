@@ -25,5 +25,11 @@ TDesktop* SetDesktop(TDesktop* desktop);
 // The system beep.
 void Beep();
 
-// The pointer's position in screen coordinates.
+// The pointer's position in screen coordinates: while a mouse event is handled, where that
+// event was made (a queued click is placed where it was made, not where the pointer is
+// now), else the desktop's pointer.
 void GetCursorPos(TPoint* point);
+
+// The screen position of the mouse event being handled, for GetCursorPos; nullptr when the
+// event handled is no mouse event.
+void SetEventPointer(const TPoint* screen);

@@ -17,7 +17,26 @@ TPoint TForm::ScreenToClient(TPoint screen) const {
           ClampToInt(static_cast<long long>(screen.Y) - client_origin_.Y)};
 }
 
+namespace {
+
+// The mouse event's position on the screen, for GetCursorPos while it is handled.
+class EventPointer {
+ public:
+  EventPointer(const TWindowEvent& event, TPoint origin) {
+    if (event.kind != TWindowEvent::MouseDown && event.kind != TWindowEvent::MouseUp) return;
+    const TPoint screen{ClampToInt(static_cast<long long>(event.x) + origin.X),
+                        ClampToInt(static_cast<long long>(event.y) + origin.Y)};
+    SetEventPointer(&screen);
+  }
+  ~EventPointer() { SetEventPointer(nullptr); }
+  EventPointer(const EventPointer&) = delete;
+  EventPointer& operator=(const EventPointer&) = delete;
+};
+
+}  // namespace
+
 void TForm::Event(const TWindowEvent& event) {
+  const EventPointer pointer(event, client_origin_);
   switch (event.kind) {
     case TWindowEvent::MouseDown:
       return MouseDown(event);
@@ -108,7 +127,14 @@ void TApplication::Run() {
   TForm* form = MainForm();
   if (form == nullptr) return;
   if (window_system_ == nullptr) throw Exception("there is no window system to run on");
-  window_system_->Run(*form, [this, form](const TWindowEvent& event) { Dispatch(*form, event); });
+  struct Client : TWindowClient {
+    Client(TApplication& app, TForm& form) : app(app), form(form) {}
+    void Deliver(const TWindowEvent& event) override { app.Dispatch(form, event); }
+    void ShowCurrentError() override { app.ShowCurrentException(); }
+    TApplication& app;
+    TForm& form;
+  } client(*this, *form);
+  window_system_->Run(*form, client);
 }
 
 void TApplication::Dispatch(TForm& form, const TWindowEvent& event) {

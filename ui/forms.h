@@ -119,13 +119,23 @@ struct TFormResource {
   }
 };
 
+// Where a window system delivers its window's events, and reports the errors it survives.
+class TWindowClient {
+ public:
+  virtual ~TWindowClient() = default;
+  // Delivers one event to the form; an error escaping its handler is shown.
+  virtual void Deliver(const TWindowEvent& event) = 0;
+  // Shows the error being handled (inside a catch), which the window system goes on after.
+  virtual void ShowCurrentError() = 0;
+};
+
 // The window system the application runs its main form on.
 class TWindowSystem {
  public:
   virtual ~TWindowSystem() = default;
-  // Shows the form in a window and delivers the window's events through `dispatch` until
-  // the form is closed.
-  virtual void Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) = 0;
+  // Shows the form in a window and delivers the window's events to the client until the
+  // form is closed. An error it cannot go on after escapes.
+  virtual void Run(TForm& form, TWindowClient& client) = 0;
 };
 
 class TApplication {

@@ -8,7 +8,7 @@
 
 class TRegion {
  public:
-  static constexpr int MaxBoxes = 4;
+  static constexpr int MaxBoxes = 16;
 
   // Covers r too. Boxes that overlap or nearly so merge; past MaxBoxes, r joins the box
   // that grows least.

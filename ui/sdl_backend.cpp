@@ -54,9 +54,23 @@ class SdlDesktop : public TDesktop {
 
   void ShowError(const std::string& caption, const std::string& text) override {
     TDesktop::ShowError(caption, text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window_);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), BoxParent());
   }
 
+ private:
+  // A box is centred on its parent: a window larger than its display would put it out of
+  // sight, so it stands alone then.
+  SDL_Window* BoxParent() const {
+    if (window_ == nullptr) return nullptr;
+    SDL_Rect display;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return nullptr;
+    return w <= display.w && h <= display.h ? window_ : nullptr;
+  }
+
+ public:
  private:
   SDL_Window* window_ = nullptr;
 };
@@ -170,13 +184,16 @@ void SdlWindow::AttachSurface() {
     image.Resize(surface_->w, surface_->h);
     picture_ = SDL_CreateRGBSurfaceWithFormatFrom(image.Row(0), image.Width(), image.Height(), 32,
                                                   image.Width() * 4, SDL_PIXELFORMAT_RGB888);
-    if (picture_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
+    if (picture_ == nullptr) {
+      surface_ = nullptr;  // nothing to show until a size fits
+      throw Exception(SdlFailure("cannot draw on the window"));
+    }
   }
   form_.Canvas->MarkAllChanged();
 }
 
 void SdlWindow::Show(const TRegion& changed) {
-  if (changed.IsEmpty()) return;
+  if (changed.IsEmpty() || surface_ == nullptr) return;
   SDL_Rect rects[TRegion::MaxBoxes];
   for (int i = 0; i < changed.Count(); ++i) {
     const TRect& box = changed[i];
@@ -203,7 +220,7 @@ class SdlWindowSystem : public TWindowSystem {
     SDL_Quit();
   }
 
-  void Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) override;
+  void Run(TForm& form, TWindowClient& client) override;
 
  private:
   SdlDesktop desktop_;
@@ -244,30 +261,69 @@ SdlWindowSystem::SdlWindowSystem() {
   EndWhenX11Lost();
   if (chosen == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Exception(SdlFailure("cannot open a window"));
+  // Events the program never uses are not queued: SDL's queue holds 65,535 and drops the
+  // rest, and a backlog must keep every click and key.
+  for (Uint32 unused : {SDL_MOUSEMOTION, SDL_KEYUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT, SDL_TEXTEDITING,
+                        SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
+    SDL_EventState(unused, SDL_IGNORE);
   // Errors are shown in a box from now on, also those that end the program.
   previous_ = SetDesktop(&desktop_);
 }
 
-void SdlWindowSystem::Run(TForm& form, const std::function<void(const TWindowEvent&)>& dispatch) {
+// How long a steady flood of input may hold back showing what it changed.
+constexpr Uint32 kShowAtLeastEveryMs = 50;
+
+// The next event already queued, reading what the window system has sent when SDL's own
+// queue is empty; false when there is none.
+bool NextQueued(SDL_Event& e) {
+  if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+  SDL_PumpEvents();
+  return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
   SdlWindow window(form, desktop_, x11_.Monitor);
-  auto resized = [&] {
-    window.AttachSurface();
-    dispatch({.kind = TWindowEvent::Resize, .x = form.Image().Width(), .y = form.Image().Height()});
+  auto deliver_size = [&] {
+    client.Deliver(
+        {.kind = TWindowEvent::Resize, .x = form.Image().Width(), .y = form.Image().Height()});
   };
-  resized();
-  dispatch({.kind = TWindowEvent::Paint});
+  // Without a picture at start there is nothing to show: that ends the program.
+  window.AttachSurface();
+  deliver_size();
+  client.Deliver({.kind = TWindowEvent::Paint});
   const TPoint origin = window.Position();
-  dispatch({.kind = TWindowEvent::Move, .x = origin.X, .y = origin.Y});
+  client.Deliver({.kind = TWindowEvent::Move, .x = origin.X, .y = origin.Y});
   window.Show(form.Canvas->TakeChanged());
+
+  // Later, a size that has no picture (a window grown beyond memory) is shown as an error
+  // once, and the program goes on drawing on its own picture until a size fits again.
+  bool without_picture = false;
+  auto handle = [&](const SDL_Event& e) {
+    for (const TWindowEvent& event : TranslateSdlEvent(e)) {
+      if (event.kind != TWindowEvent::Resize) {
+        client.Deliver(event);
+        continue;
+      }
+      try {
+        window.AttachSurface();
+      } catch (const Exception&) {
+        if (!without_picture) client.ShowCurrentError();
+        without_picture = true;
+        continue;
+      }
+      without_picture = false;
+      deliver_size();
+    }
+  };
   SDL_Event e;
   while (!form.Closed()) {
     if (!SDL_WaitEvent(&e)) throw Exception(SdlFailure("lost the window system"));
-    for (const TWindowEvent& event : TranslateSdlEvent(e)) {
-      if (event.kind == TWindowEvent::Resize)
-        resized();
-      else
-        dispatch(event);
-    }
+    handle(e);
+    // What is queued behind it is handled before the picture is shown: a backlog is shown
+    // once, not after every event.
+    const Uint32 started = SDL_GetTicks();
+    while (!form.Closed() && SDL_GetTicks() - started < kShowAtLeastEveryMs && NextQueued(e))
+      handle(e);
     window.Show(form.Canvas->TakeChanged());
   }
 }

@@ -129,8 +129,9 @@ struct EventStorm::State {
     std::ostringstream broken;
     if (ChannelOff[0] + ChannelOff[1] + ChannelOff[2] > 2) broken << "all three channels off; ";
     const TSpotRegistry& points = *Points;
-    if (points.Centres().size() != static_cast<std::size_t>(points.Count()))
-      broken << "keys and centres differ in number; ";
+    if (points.Centres().size() != static_cast<std::size_t>(points.Count()) ||
+        points.Channels().size() != points.Centres().size())
+      broken << "keys, centres and channels differ in number; ";
     if (points.Count() < checked) checked = 0;  // cleared
     for (; checked < points.Count(); ++checked) {
       const TPoint c = points.Centres()[static_cast<std::size_t>(checked)];

@@ -375,6 +375,19 @@ void XSession::SetRootColour(std::uint32_t rgb) {
   XSync(d, False);
 }
 
+void XSession::FakeKey(const char* keysym) {
+  auto* d = static_cast<Display*>(display_);
+  if (d == nullptr) return;
+  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XFlush(d);
+}
+
+void XSession::Sync() {
+  if (display_ != nullptr) XSync(static_cast<Display*>(display_), False);
+}
+
 void XSession::FakeClick(int x, int y, int button) {
   auto* d = static_cast<Display*>(display_);
   if (d == nullptr) return;

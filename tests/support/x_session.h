@@ -83,6 +83,10 @@ class XSession {
 
   // Moves the pointer and clicks through the XTEST extension, without waiting.
   void FakeClick(int x, int y, int button = 1);
+  // Presses and releases the key of this keysym name ("1") through XTEST, without waiting.
+  void FakeKey(const char* keysym);
+  // Waits until the server has handled all sent so far.
+  void Sync();
 
   // Asks the window manager to maximise or restore the window of this name; false when
   // there is no such window.
