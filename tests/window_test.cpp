@@ -330,6 +330,22 @@ TEST_P(SpotsSignalTest, EndsTheProgramWithZero) {
   EXPECT_EQ(spots->Wait(5000), 0) << window->Errors();
 }
 
+TEST_P(SpotsSignalTest, EndsTheProgramAtOnceBehindABacklog) {
+  // Right clicks (each a clear) and keys queued while the program is stopped.
+  spots->Signal(SIGSTOP);
+  for (int i = 0; i < 20000; ++i) {
+    x.FakeClick(100 + i % 800, 100 + i % 600, i % 2 == 0 ? 3 : 1);
+    if (i % 5 == 0) x.FakeKey("2");
+    if (i % 100 == 0) x.Sync();
+  }
+  x.Sync();
+  spots->Signal(SIGCONT);
+  spots->Signal(GetParam());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(spots->Wait(5000), 0) << window->Errors();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
 INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, SpotsSignalTest, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
