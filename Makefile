@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the README: `make run` and `make test`. Each installs what is
 # missing, configures, builds, then starts Spots or runs every test. Each build folder
 # is a preset of CMakePresets.json.
@@ -5,7 +6,8 @@ JOBS ?= $(shell nproc)
 # CI treats warnings as errors.
 WERROR := -DSPOTS_WERROR=$(if $(CI),ON,OFF)
 
-.PHONY: run test sanitize fuzz bench package build deps-build deps-test deps-bench screenshot clean
+.PHONY: run test sanitize fuzz bench package release-check install uninstall dist build \
+  deps-build deps-test deps-bench deps-package screenshot clean
 
 # Only the program: what the tests need is not needed to run it.
 run: deps-build
@@ -51,13 +53,47 @@ deps-build:
 deps-test:
 	scripts/install-deps.sh test
 
+deps-package:
+	scripts/install-deps.sh package
+
 build:
 	cmake --preset default $(WERROR)
 	cmake --build build -j $(JOBS)
 
-# A Debian package of Spots in build/.
-package: deps-test build
-	cd build && cpack
+# A Debian package of a release build, in build/: built with the flags Debian's own packages
+# get (hardening, no build paths), stripped, its files dated by the last commit.
+DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps-package
+	cmake --preset package $(WERROR) \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build build-package -j $(JOBS)
+	mkdir -p build
+	cd build-package && SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct 2>/dev/null || echo 0) \
+	  cpack -B $(CURDIR)/build
+	rm -rf build/_CPack_Packages
+
+# The package checked as a release: lintian finds nothing, and two builds from clones in two
+# folders are equal byte for byte. Not part of `make test`.
+release-check: deps-package
+	scripts/install-deps.sh release
+	scripts/release-check.sh
+
+# Installs under PREFIX (within DESTDIR, for staging), and removes exactly what it put there.
+PREFIX ?= /usr/local
+install: deps-build
+	cmake --preset run $(WERROR)
+	cmake --build build -j $(JOBS) --target spots
+	scripts/install.sh install build "$(PREFIX)"
+
+uninstall:
+	scripts/install.sh uninstall build "$(PREFIX)"
+
+# The tracked sources of the last commit, as build/spots-VERSION.tar.gz.
+dist:
+	mkdir -p build
+	version=$$(sed -n 's/^project(spots VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt); \
+	  git archive --format=tar.gz --prefix=spots-$$version/ -o build/spots-$$version.tar.gz HEAD
 
 # The README's picture, taken in a private X server.
 screenshot: deps-test build
@@ -65,4 +101,4 @@ screenshot: deps-test build
 
 # Every build folder the presets make.
 clean:
-	rm -rf build build-sanitize build-fuzz build-release
+	rm -rf build build-sanitize build-fuzz build-release build-package

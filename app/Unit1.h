@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main form of Spots and the program's state. Its handlers are the only entries into
 // the program's logic; they run one at a time on the user-interface thread.
 #pragma once

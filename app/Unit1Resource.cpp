@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form's resource: how the window looks and which handlers it binds.
 #include "app/Unit1.h"
 

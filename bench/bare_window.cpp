@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least SDL2 program that opens Spots' window: borderless at the work area's size, on
 // a plain software surface, one black frame shown. A left click draws a 5 by 5 white
 // square where it is released; a right click blacks the window out again.

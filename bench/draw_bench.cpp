@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a click costs inside the program: drawing a spot, against filling its square and
 // against drawing it the long way; admitting a point against a full screen of spots.
 #include <benchmark/benchmark.h>

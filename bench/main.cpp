@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the benchmarks, then prints each goal as the ratio of two benchmarks of this run,
 // so that a busy machine moves both sides alike.
 #include <benchmark/benchmark.h>

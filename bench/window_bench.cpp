@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window costs: showing a spot against showing a whole frame, and the real
 // program against the least SDL2 program with the same window, in a private 1920 by 1080
 // X server: start-up, memory and the time from a click to its spot on the screen.

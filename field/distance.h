@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Distances between points of the window, rounded to whole pixels.
 #pragma once
 

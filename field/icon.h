@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon: one spot on a black square with rounded corners, transparent outside
 // them, as the scalable icon draws it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry of placed spots: each spot's centre kept as a text key "x,y" in the order
 // the spots were placed, and the spacing rule that keeps spots apart.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A spot: a disc of light, 255 at its centre and fading ring by ring (one ring per whole
 // pixel of rounded distance) to its rim, in the colour channels that are on.
 #pragma once

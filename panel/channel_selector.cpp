@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panel/channel_selector.h"
 
 TChannelKey SwitchChannel(std::uint16_t& key, bool (&channel_off)[3]) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel switches: the digits 1, 2, 3 (main keyboard or keypad) switch the red,
 // green and blue channels of new spots off and on; at least one channel stays on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panel/status_panel.h"
 
 #include "ui/sysutils.h"

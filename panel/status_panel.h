@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status panel in the top-left corner: three cells with the digits 1, 2, 3 (red when
 // their channel is off, black otherwise) on white, and the number of spots to the right,
 // silver on black.

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a task needs, and only those that are missing.
-# Usage: scripts/install-deps.sh build|test|bench|fuzz ...
+# Usage: scripts/install-deps.sh build|test|bench|fuzz|package|release ...
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxinerama-dev zlib1g-dev)
 test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool x11-xserver-utils x11-utils xauth xserver-xephyr openbox desktop-file-utils dpkg-dev file)
 bench=(libbenchmark-dev zlib1g-dev libxtst-dev xvfb)
 fuzz=(clang libclang-rt-14-dev)
+package=(dpkg-dev file git)
+release=(lintian git)
 
 wanted=("${build[@]}")
 for task in "$@"; do
@@ -15,7 +18,9 @@ for task in "$@"; do
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
-    *) echo "install-deps: unknown task '$task' (build, test, bench or fuzz)" >&2; exit 2 ;;
+    package) wanted+=("${package[@]}") ;;
+    release) wanted+=("${release[@]}") ;;
+    *) echo "install-deps: unknown task '$task' (build, test, bench, fuzz, package or release)" >&2; exit 2 ;;
   esac
 done
 
@@ -29,8 +34,17 @@ if ! command -v apt-get >/dev/null 2>&1; then
   echo "install-deps: missing packages (${missing[*]}) and no apt-get to install them" >&2
   exit 1
 fi
+# Through sudo when not root, where sudo needs no password or can ask for one.
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+    sudo=(sudo)
+  else
+    echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+    echo "install-deps: install them as root (apt-get install ${missing[*]}), then run this again" >&2
+    exit 1
+  fi
+fi
 echo "install-deps: installing ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/sdl_events.h"
 
 #include <gtest/gtest.h>

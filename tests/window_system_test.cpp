@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 // How the real program meets its window system, in private X servers: one line on stderr
 // and exit code 1 when the display or the window goes away or cannot be used, an end at
 // once at a signal whatever it is doing; other depths, two monitors, and its icon.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -141,6 +143,30 @@ TEST(SpotsWithoutADisplay, SaysSoInOneLine) {
   SpotsWindow spots(x, "no-display", {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
   EXPECT_TRUE(SaidOneLine(spots, "no display (DISPLAY is not set)"));
+}
+
+// What a command prints on stdout, and its exit code.
+std::pair<std::string, int> Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[256];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  const int status = pipe != nullptr ? pclose(pipe) : -1;
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(SpotsCommandLine, AnswersHelpAndVersionWithoutAWindowAndRefusesTheRest) {
+  // No display: had it tried to open a window, it would have failed.
+  const std::string spots = "env -u DISPLAY -u WAYLAND_DISPLAY " SPOTS_PROGRAM;
+  const auto [help, help_code] = Output(spots + " --help");
+  EXPECT_EQ(help_code, 0);
+  EXPECT_TRUE(help.starts_with("Usage: spots")) << help;
+  EXPECT_NE(help.find("Alt+F4"), std::string::npos) << help;
+  EXPECT_EQ(Output(spots + " --version"),
+            (std::pair<std::string, int>{"spots " SPOTS_VERSION "\n", 0}));
+  const auto [said, code] = Output(spots + " --full-screen 2>&1");
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(said, "spots: unknown argument '--full-screen' (see spots --help)\n");
 }
 
 // Spots on screens of other depths: 30 bits exact, 16 as near as its channels allow, 8 a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in a private X server: clicks and keys sent through xdotool, the
 // results read off the screen.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the program's icon with the program's own spot rendering, as a PNG of the size
 // asked for. Usage: make_icon SIZE OUT.png
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/png.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes 8-bit RGB pictures, with or without an alpha channel, as PNG files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drawing surface on a TPixelImage: single pixels, filled rectangles, opaque text in the
 // built-in face, one-pixel lines, and runs of greys. What is drawn stays until
 // drawn over. Everything outside the image is clipped away silently. The canvas remembers

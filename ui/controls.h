@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What input events carry: mouse buttons, the state of modifiers and buttons, key codes.
 #pragma once
 

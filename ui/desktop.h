@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services of the desktop the program runs on: the bell, the pointer, and the error
 // display. The window system's backend installs its own; before it does (and in tests)
 // a headless one answers: a silent bell, the pointer at the origin, errors on stderr.

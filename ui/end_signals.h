@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGTERM and SIGINT end the program at once, whatever it is doing: waiting for input,
 // working through a backlog, or showing a box. The user asked for it, so nothing is said.
 #pragma once

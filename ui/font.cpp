@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/font.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's one built-in face: digits 0-9 and the hyphen-minus, drawn as bitmaps, so
 // that no font files are needed. Every character, drawn or not, has the same advance.
 #pragma once

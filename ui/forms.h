@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms and the application: a form is a window's content (its canvas, its properties and
 // its event handlers); the application creates forms, runs the message loop on the
 // window system, and shows errors that escape a handler.

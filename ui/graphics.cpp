@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/graphics.h"
 
 // The scheme of a plain light desktop.

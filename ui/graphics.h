@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours, rectangles and the drawing tools (brush, pen, font) a canvas carries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 32-bit image in the window system's pixel layout (0xAARRGGBB), the memory a canvas
 // draws on. It either owns its pixels or draws on memory lent to it (the window's own
 // surface), so that the window's picture is held once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which monitor a window opens on.
 #pragma once
 

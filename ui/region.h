@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A few rectangles that together cover what changed: a spot far from the panel and the
 // panel stay two small boxes instead of one that spans the screen between them.
 #pragma once

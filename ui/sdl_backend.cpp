@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system on SDL2. It opens the form's window, lends the window's own pixels to
 // the form's picture, delivers SDL's events to the form, and shows what each changed.
 #include "ui/sdl_backend.h"

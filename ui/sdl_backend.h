@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system of this machine, on SDL2: the one part of the program that talks to
 // SDL. While it is open, the bell, the pointer and the error display are the desktop's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one SDL event means to a form: none, one or two of the layer's window events. A pure
 // function of the event: it reads nothing of SDL's state, so that a table can test it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/sdl_keys.h"
 
 #include <SDL_scancode.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual-key code of a key of the keyboard, from SDL's scancode: the physical key,
 // whatever the layout.
 #pragma once

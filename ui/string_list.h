@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An ordered list of strings that refuses nothing: Add appends at the end, and lookups
 // compare without regard to letter case.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/sysutils.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text, the integer conversions, and the layer's exceptions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual-key codes that key events carry: one code for each key of the keyboard,
 // whatever the layout. Digits and letters are their own upper-case characters ('1', 'A').
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One input or window event as a window system delivers it to a form.
 #pragma once
 

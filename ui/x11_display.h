@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window needs of an X display beyond what SDL reads, and how the program ends when
 // the display or the window goes away. Part of the SDL window system.
 #pragma once

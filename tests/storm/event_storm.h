@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds the main form arbitrary sequences of the window system's events, decoded from a
 // stream of numbers, and checks after each one that the program's state still holds
 // true. Shared by the storm test (seeded random numbers) and the fuzzer (its bytes).

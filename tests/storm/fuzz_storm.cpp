@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event storm driven by libFuzzer's bytes: every four bytes a number of the storm.
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A desktop for tests, in use while it lives: its pointer is where the test puts it, and it
 // counts the bells and keeps the errors shown ("caption: text").
 #pragma once

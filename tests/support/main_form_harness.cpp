@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main_form_harness.h"
 
 MainFormHarness::MainFormHarness(int width, int height) {

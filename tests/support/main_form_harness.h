@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's main form without a window: created, sized and painted as the window system
 // does at start, on a fake desktop, with the input a user gives it.
 #pragma once

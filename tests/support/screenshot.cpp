@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the README's picture: Spots in a private X server with a few spots, one of them
 // drawn with the red channel off. Usage: screenshot SPOTS_PROGRAM OUT.png
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "spots_window.h"
 
 #include <sstream>

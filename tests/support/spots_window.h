@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on a private X server, its stderr kept in a file, for the end-to-end
 // tests.
 #pragma once

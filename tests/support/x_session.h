@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private X server (Xvfb) for tests of the real program: start programs on it, drive
 // them with xdotool, and read the screen's pixels.
 #pragma once
