@@ -42,7 +42,9 @@ done
 deb=$(ls "$scratch"/package/spots_*.deb)
 version=$(sed -n 's/^project(spots VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
-dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2.0-0' || fail "Depends lacks the SDL2 runtime"
+for runtime in libsdl2-2.0-0 libwayland-client0 libcanberra0 libgl1-mesa-dri; do
+  dpkg-deb -f "$deb" Depends | grep -q "$runtime" || fail "Depends lacks $runtime"
+done
 dpkg-deb -f "$deb" Description | grep -q . || fail "no description"
 dpkg -x "$deb" "$scratch/root"
 for f in "${files[@]}"; do [ -s "$scratch/root/usr/$f" ] || fail "the package lacks /usr/$f"; done

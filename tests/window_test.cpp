@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -134,6 +133,7 @@ TEST_F(SpotsWindowTest, ClicksPlaceSpotsAndKeysSwitchChannels) {
   Click(650, 300);  // too close: only a beep
   Settle();
   EXPECT_EQ(x.Pixel(650, 300), x.Pixel(550, 300)) << "nothing drawn over the spot";
+  EXPECT_EQ(window->Errors(), "") << "the beep, on a machine without sound too, is silent there";
   EXPECT_TRUE(spots->Running());
 }
 
@@ -301,21 +301,13 @@ TEST_F(SpotsWindowTest, QueuedClicksArePlacedWhereTheyWereMadeAndNoKeyIsLost) {
         << "the first clicks, each where it was made";
 }
 
-// CPU time the process has used, in nanoseconds.
-long long CpuNs(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = -1;
-  stat >> ns;
-  return ns;
-}
-
 TEST_F(SpotsWindowTest, SitsIdleWithoutInput) {
   Click(300, 300);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
-  const long long before = CpuNs(spots->Pid());
+  const long long before = spots->CpuNs();
   ASSERT_GE(before, 0);
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const long long used = CpuNs(spots->Pid()) - before;
+  const long long used = spots->CpuNs() - before;
   EXPECT_LT(used, 20'000'000) << "CPU ns in 2 s without input";
 }
 

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <alsa/asoundlib.h>
+#include <canberra.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,30 +16,36 @@
 #include <cstring>
 #include <string>
 
+#include "ui/bell.h"
 #include "ui/desktop.h"
 #include "ui/sdl_events.h"
 #include "ui/sysutils.h"
+#include "ui/wayland_display.h"
 #include "ui/x11_display.h"
 
 namespace {
+
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // The desktop while SDL runs; with a window once there is one.
 class SdlDesktop : public TDesktop {
  public:
   void SetWindow(SDL_Window* window) { window_ = window; }
 
+  ~SdlDesktop() override {
+    if (sounds_ != nullptr) ca_context_destroy(sounds_);
+  }
+
   void Bell() override {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window_ != nullptr && SDL_GetWindowWMInfo(window_, &info) &&
-        info.subsystem == SDL_SYSWM_X11) {
-      // Desktops turn the X bell into their alert sound.
-      XBell(info.info.x11.display, 0);
-      XFlush(info.info.x11.display);
-    } else if (isatty(STDERR_FILENO)) {
-      std::fputc('\a', stderr);
-      std::fflush(stderr);
-    }
+    RingBell({.SoundTheme = [this] { return PlaySoundEvent("bell-window-system"); },
+              .WindowSystem = [this] { return RingX11Bell(); },
+              .Terminal =
+                  [] {
+                    if (!isatty(STDERR_FILENO)) return false;
+                    std::fputc('\a', stderr);
+                    std::fflush(stderr);
+                    return true;
+                  }});
   }
 
   TPoint CursorPos() override {
@@ -51,6 +59,33 @@ class SdlDesktop : public TDesktop {
     }
     SDL_GetGlobalMouseState(&x, &y);
     return {x, y};
+  }
+
+  // The desktop's sound for the event, through libcanberra, as desktop programs play them on
+  // any session; false where there is no sound to play it on.
+  bool PlaySoundEvent(const char* event) {
+    if (sounds_ == nullptr) {
+      // Where there is no sound card libcanberra's ALSA output fails, as it should, but ALSA
+      // says so on stderr on every beep: the fallback bell is our answer to that.
+      snd_lib_error_set_handler(QuietAlsa);
+      if (ca_context_create(&sounds_) != CA_SUCCESS) {
+        sounds_ = nullptr;
+        return false;
+      }
+    }
+    return ca_context_play(sounds_, 0, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS;
+  }
+
+  // Desktops on X turn the X bell into their alert sound.
+  bool RingX11Bell() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ == nullptr || !SDL_GetWindowWMInfo(window_, &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+      return false;
+    XBell(info.info.x11.display, 0);
+    XFlush(info.info.x11.display);
+    return true;
   }
 
   void ShowError(const std::string& caption, const std::string& text) override {
@@ -74,6 +109,7 @@ class SdlDesktop : public TDesktop {
  public:
  private:
   SDL_Window* window_ = nullptr;
+  ca_context* sounds_ = nullptr;
 };
 
 constexpr const char* kNoDisplay = "cannot open a window: no display (DISPLAY is not set)";
@@ -97,6 +133,8 @@ class SdlWindow {
   // Shows what changed on the window.
   void Show(const TRegion& changed);
   TPoint Position() const;
+  // Ends the program when its connection to the window system is lost.
+  void EndIfConnectionLost() const;
 
  private:
   void SetIcon(TPixelImage& icon);
@@ -207,6 +245,14 @@ void SdlWindow::Show(const TRegion& changed) {
   SDL_UpdateWindowSurfaceRects(window_, rects, changed.Count());
 }
 
+void SdlWindow::EndIfConnectionLost() const {
+  // On X11 Xlib's I/O error handler has done so already.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+    EndIfWaylandLost(info.info.wl.display);
+}
+
 TPoint SdlWindow::Position() const {
   TPoint p;
   SDL_GetWindowPosition(window_, &p.X, &p.Y);
@@ -259,6 +305,16 @@ SdlWindowSystem::SdlWindowSystem() {
     if (x11_.VisualId != 0)
       SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(x11_.VisualId).c_str());
   }
+  if (std::strcmp(driver, "wayland") == 0) {
+    const char* compositor = Setting("WAYLAND_DISPLAY");
+    ProbeWaylandDisplay(compositor != nullptr ? compositor : "");
+    // SDL's Wayland driver has a window surface only through a renderer (Mesa's software
+    // one where there is no GPU).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    // libdecor would commit the size SDL asks for to a maximised window, which a compositor
+    // refuses: xdg-shell lets the compositor's configure decide it.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  }
   EndWhenX11Lost();
   if (chosen == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Exception(SdlFailure("cannot open a window"));
@@ -300,6 +356,8 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
   // once, and the program goes on drawing on its own picture until a size fits again.
   bool without_picture = false;
   auto handle = [&](const SDL_Event& e) {
+    // SDL quits when it loses the compositor too: that is no close by the user.
+    if (e.type == SDL_QUIT) window.EndIfConnectionLost();
     for (const TWindowEvent& event : TranslateSdlEvent(e)) {
       if (event.kind != TWindowEvent::Resize) {
         client.Deliver(event);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "tools/png.h"
@@ -66,6 +67,13 @@ ChildProcess::~ChildProcess() {
     kill(pid_, SIGKILL);
     Wait(2000);
   }
+}
+
+long long ChildProcess::CpuNs() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/schedstat");
+  long long ns = -1;
+  stat >> ns;
+  return ns;
 }
 
 bool ChildProcess::Running() {

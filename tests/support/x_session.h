@@ -24,6 +24,8 @@ class ChildProcess {
   int Wait(int timeout_ms);
   bool Running();
   void Signal(int signal);
+  // The CPU time it has used so far, in nanoseconds; -1 when it cannot be read.
+  long long CpuNs() const;
 
  private:
   pid_t pid_ = -1;

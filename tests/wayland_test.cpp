@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// The real program on Wayland: natively (no DISPLAY) and through Xwayland, under a weston
+// nested in a private Xvfb, driven by xdotool there and read off its screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "spots_window.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000;
+
+struct Compositor {
+  // weston on the host's screen, with its X11 backend, software rendering and a real seat.
+  Compositor(XSession& host, bool xwayland, const char* backend = "x11-backend.so")
+      : runtime(TempPath("xdg")), socket("spots-test-" + std::to_string(getpid())) {
+    mkdir(runtime.c_str(), 0700);
+    std::vector<std::string> args{"weston",
+                                  std::string("--backend=") + backend,
+                                  "--use-pixman",
+                                  "--width=" + std::to_string(host.Width()),
+                                  "--height=" + std::to_string(host.Height()),
+                                  "--socket=" + socket,
+                                  "--log=" + runtime + "/weston.log"};
+    if (xwayland) args.push_back("--xwayland");
+    weston = std::make_unique<ChildProcess>(
+        args, std::vector<std::string>{host.EnvDisplay(), "XDG_RUNTIME_DIR=" + runtime,
+                                       "WAYLAND_DISPLAY"});
+    for (int i = 0; i < 1000 && !Ready(xwayland); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Its shell is up once its panel shows along the top of the screen.
+    if (std::string(backend) == "x11-backend.so")
+      for (int i = 0; i < 1000 && (host.Pixel(host.Width() / 2, 5) & 0xFFFFFF) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~Compositor() {
+    weston.reset();
+    std::system(("rm -rf '" + runtime + "'").c_str());
+  }
+  bool Ready(bool xwayland) {
+    struct stat st {};
+    if (stat((runtime + "/" + socket).c_str(), &st) != 0) return false;
+    if (!xwayland) return true;
+    // Xwayland's display, once weston has said it.
+    const std::string log = ReadFile(runtime + "/weston.log");
+    const std::size_t at = log.find("xserver listening on display ");
+    if (at == std::string::npos) return false;
+    x_display = log.substr(at + 29, log.find('\n', at) - at - 29);
+    return true;
+  }
+  // What a client of it is started with.
+  std::vector<std::string> Env() const {
+    if (!x_display.empty()) return {"DISPLAY=" + x_display, "WAYLAND_DISPLAY"};
+    return {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime};
+  }
+  std::string runtime, socket, x_display;
+  std::unique_ptr<ChildProcess> weston;
+};
+
+class SpotsOnWayland : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.Ok());
+    ASSERT_TRUE(weston.weston->Running()) << ReadFile(weston.runtime + "/weston.log");
+    // weston's X11 backend moves its pointer by the host's relative motion: in the corner
+    // both agree, and from there on they move alike. Then mid-screen, where the launcher's
+    // tooltip does not cover the panel.
+    host.Xdotool("mousemove 0 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host.Xdotool("mousemove " + std::to_string(host.Width() / 2) + " " +
+                 std::to_string(host.Height() / 2));
+    spots = std::make_unique<SpotsWindow>(host, GetParam() ? "xwayland" : "wayland", weston.Env());
+    // The window lies below weston's panel: its top is where the white panel starts, 2 down.
+    for (int i = 0; i < 1000 && top < 0; ++i) {
+      const auto column = host.Grab(1, 0, 1, 120);
+      for (int y = 2; y < static_cast<int>(column.size()) && top < 0; ++y)
+        if (column[static_cast<std::size_t>(y)] == kWhite) top = y - 2;
+      if (top < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(top, 0) << "no panel; " << spots->Errors();
+  }
+  void Send(const std::string& what) { ASSERT_EQ(host.Xdotool(what), 0); }
+  bool WaitFor(int x, int y, std::uint32_t rgb) { return host.WaitForPixel(x, top + y, rgb); }
+
+  XSession host{1024, 768, {.window_manager = false}};
+  Compositor weston{host, GetParam()};
+  std::unique_ptr<SpotsWindow> spots;
+  int top = -1;
+};
+
+TEST_P(SpotsOnWayland, PlacesSpotsUnderThePointerSwitchesAndClears) {
+  // As a user does: the pointer enters the window, then clicks.
+  Send("mousemove 500 " + std::to_string(top + 400));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Send("click 1");
+  // Beside the pointer, which weston draws over the centre.
+  ASSERT_TRUE(WaitFor(490, 400, 0xE5E5E5)) << "10 from the centre";
+  EXPECT_EQ(host.Pixel(450, top + 400), 0x7F7F7Fu) << "50 from the centre";
+  EXPECT_EQ(host.Pixel(401, top + 400), 0x030303u) << "the rim";
+  EXPECT_EQ(host.Pixel(400, top + 400), kBlack);
+  Send("key 1");
+  ASSERT_TRUE(WaitFor(5, 6, kRed)) << "red switched off";
+  Send("key KP_2");
+  ASSERT_TRUE(WaitFor(15, 6, kRed)) << "the keypad's 2 with Num Lock";
+  Send("mousemove 800 " + std::to_string(top + 300) + " click 1");
+  ASSERT_TRUE(WaitFor(790, 300, 0x0000E5)) << "a blue spot";
+  Send("click 3");
+  ASSERT_TRUE(WaitFor(450, 400, kBlack)) << "cleared";
+  EXPECT_TRUE(spots->Process().Running());
+}
+
+TEST_P(SpotsOnWayland, SitsIdleWithoutInput) {
+  const long long before = spots->Process().CpuNs();
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_LT(spots->Process().CpuNs() - before, 20'000'000) << "CPU ns in 2 s without input";
+}
+
+TEST_P(SpotsOnWayland, AltF4EndsItWithZero) {
+  Send("key alt+F4");
+  EXPECT_EQ(spots->Process().Wait(5000), 0) << spots->Errors();
+}
+
+TEST_P(SpotsOnWayland, TheCompositorGoingAwayEndsItWithOneLineAndOne) {
+  weston.weston.reset();
+  EXPECT_EQ(spots->Process().Wait(5000), 1);
+  const auto lines = spots->ErrorLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("lost the connection"), std::string::npos) << spots->Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeAndXwayland, SpotsOnWayland, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Xwayland" : "Native"; });
+
+TEST(SpotsOnAWaylandWithoutASeat, SaysSoInOneLine) {
+  XSession host(640, 480, {.window_manager = false});
+  ASSERT_TRUE(host.Ok());
+  Compositor weston(host, false, "headless-backend.so");
+  SpotsWindow spots(host, "noseat", weston.Env());
+  EXPECT_EQ(spots.Process().Wait(5000), 1);
+  const auto lines = spots.ErrorLines();
+  ASSERT_EQ(lines.size(), 1u) << spots.Errors();
+  EXPECT_NE(lines[0].find("offers no seat"), std::string::npos) << lines[0];
+}
+
+}  // namespace
