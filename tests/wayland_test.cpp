@@ -54,7 +54,11 @@ struct Compositor {
   // What a client of it is started with.
   std::vector<std::string> Env() const {
     if (!x_display.empty()) return {"DISPLAY=" + x_display, "WAYLAND_DISPLAY"};
-    return {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime};
+    // Under the sanitizers, without the leak check: Mesa's drivers keep memory to the end and
+    // are unloaded before it is reported, so that nothing tells whose it is (the X11 tests
+    // check the program's own memory).
+    return {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime,
+            "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0"};
   }
   std::string runtime, socket, x_display;
   std::unique_ptr<ChildProcess> weston;

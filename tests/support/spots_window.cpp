@@ -6,14 +6,17 @@
 SpotsWindow::SpotsWindow(XSession& x, const std::string& name, std::vector<std::string> env,
                          std::vector<std::string> args)
     : x_(x), errors_(TempPath(name + ".stderr")) {
-  bool display = false;
-  for (const std::string& e : env) display |= e == "DISPLAY" || e.starts_with("DISPLAY=");
+  bool display = false, asan = false;
+  for (const std::string& e : env) {
+    display |= e == "DISPLAY" || e.starts_with("DISPLAY=");
+    asan |= e.starts_with("ASAN_OPTIONS=");
+  }
   if (!display) env.push_back(x.EnvDisplay());
   // Under the sanitizers: the system's own libraries (SDL, X, D-Bus) keep some memory to the
   // end, not ours to mend; and a window grown beyond memory makes SDL ask for more than
   // there is, which the program answers, so that allocation may fail.
   env.push_back("LSAN_OPTIONS=suppressions=" SPOTS_LSAN_SUPPRESSIONS);
-  env.push_back("ASAN_OPTIONS=allocator_may_return_null=1");
+  if (!asan) env.push_back("ASAN_OPTIONS=allocator_may_return_null=1");
   args.insert(args.begin(), SPOTS_PROGRAM);
   process_ = std::make_unique<ChildProcess>(args, env, errors_);
 }
