@@ -7,6 +7,8 @@
 int main() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // As Spots: no pointer grab of SDL's own at every click, which costs X round trips.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Rect bounds;
   SDL_GetDisplayUsableBounds(0, &bounds);

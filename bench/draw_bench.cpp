@@ -46,6 +46,32 @@ void BM_FillSpotSquare(benchmark::State& state) {
 }
 BENCHMARK(BM_FillSpotSquare)->Apply(Repeated);
 
+// A right click on 40 spots spread over the screen, against filling the whole window: a
+// clear costs what was drawn.
+void BM_ClearFortySpots(benchmark::State& state) {
+  Screen screen;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 40; ++i) screen.Click(150 + i % 8 * 231, 150 + i / 8 * 210);
+    state.ResumeTiming();
+    screen.Press(mbRight, 5, 500);
+    screen.Release(mbRight, 5, 500);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ClearFortySpots)->Apply(Repeated);
+
+void BM_FillWindow(benchmark::State& state) {
+  Screen screen;
+  TCanvas& canvas = *screen.form.Canvas;
+  canvas.Brush->Color = clSilver;  // not black, which is a clear
+  for (auto _ : state) {
+    canvas.FillRect(canvas.ClipRect());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillWindow)->Apply(Repeated);
+
 // The spot drawn with the literal steps: per pixel the distance by powers in long double,
 // the brightness rounded, and one checked pixel write.
 void NaiveSpot(TCanvas& canvas, int cx, int cy, int r) {

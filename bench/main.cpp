@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,23 +33,40 @@ class KeepingReporter : public benchmark::ConsoleReporter {
 };
 
 struct Goal {
-  const char* name;
-  const char* numerator;
-  const char* denominator;
+  std::string name;
+  std::string numerator;
+  std::string denominator;
   const char* counter;  // compared instead of the time, where set
   bool at_most;
   double goal;
 };
 
-constexpr Goal kGoals[] = {
-    {"spot vs fill", "BM_DrawSpot", "BM_FillSpotSquare", nullptr, true, 2},
-    {"admission vs spot", "BM_AdmitAgainst1000Spots", "BM_DrawSpot", nullptr, true, 0.5},
-    {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
-    {"spot shown vs frame shown", "BM_ShowSpotRect", "BM_ShowWholeFrame", nullptr, true, 0.1},
-    {"start vs bare window", "BM_StartSpots", "BM_StartBareWindow", nullptr, true, 1.2},
-    {"memory vs bare window", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", true, 1.5},
-    {"click vs bare click", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, true, 1.5},
-};
+std::vector<Goal> Goals() {
+  std::vector<Goal> goals{
+      {"spot vs fill", "BM_DrawSpot", "BM_FillSpotSquare", nullptr, true, 2},
+      {"admission vs spot", "BM_AdmitAgainst1000Spots", "BM_DrawSpot", nullptr, true, 0.5},
+      {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
+      {"spot shown vs frame shown", "BM_ShowSpotRect", "BM_ShowWholeFrame", nullptr, true, 0.1},
+  };
+  // The window's, at each size: against the least SDL2 program, and against bare Xlib.
+  for (const std::string size : {"1080p", "8K"}) {
+    const std::string at = "_" + size, in = " (" + size + ")";
+    auto add = [&](const char* name, const char* numerator, const char* denominator,
+                   const char* counter, double goal) {
+      goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal});
+    };
+    add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, 1.1);
+    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 2);
+    add("clear vs bare SDL", "BM_ClearSpots", "BM_ClearBareWindow", nullptr, 1.1);
+    add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.3);
+    // Of old, at 1080p: the bare window draws 5 by 5 pixels a click, no spot.
+    if (size == "1080p") {
+      add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", 1.5);
+      add("click vs bare SDL", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, 1.5);
+    }
+  }
+  return goals;
+}
 
 }  // namespace
 
@@ -63,12 +81,12 @@ int main(int argc, char** argv) {
 
   int missed = 0;
   std::printf("\n");
-  for (const Goal& g : kGoals) {
+  for (const Goal& g : Goals()) {
     const auto n = reporter.results.find(g.numerator);
     const auto d = reporter.results.find(g.denominator);
     if (n == reporter.results.end() || d == reporter.results.end()) {
       // Only a run that leaves benchmarks out on purpose may leave a goal unmeasured.
-      std::printf("ratio %s: not measured\n", g.name);
+      std::printf("ratio %s: not measured\n", g.name.c_str());
       missed += filtered ? 0 : 1;
       continue;
     }
@@ -77,8 +95,8 @@ int main(int argc, char** argv) {
     const double ratio = bottom > 0 ? top / bottom : 0;
     const bool ok = g.at_most ? ratio <= g.goal : ratio >= g.goal;
     missed += !ok;
-    std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name, ratio, g.at_most ? "<=" : ">=", g.goal,
-                ok ? "ok" : "MISS");
+    std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name.c_str(), ratio,
+                g.at_most ? "<=" : ">=", g.goal, ok ? "ok" : "MISS");
   }
   if (missed > 0) std::printf("%d goal%s missed\n", missed, missed == 1 ? "" : "s");
   return missed > 0 ? 1 : 0;

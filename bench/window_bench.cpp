@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the window costs: showing a spot against showing a whole frame, and the real
-// program against the least SDL2 program with the same window, in a private 1920 by 1080
-// X server: start-up, memory and the time from a click to its spot on the screen.
+// What the window costs: showing a spot against showing a whole frame; and the real program
+// against the least SDL2 program with the same window and against the same job done on bare
+// Xlib, in a private X server at 1920 by 1080 and at 7680 by 4320: start-up, memory, the
+// time from a click to its spot on the screen, and a clear.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -10,19 +11,32 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "x_session.h"
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+struct Size {
+  const char* name;
+  int width, height;
+};
+constexpr Size k1080p{"1080p", 1920, 1080}, k8K{"8K", 7680, 4320};
+constexpr int kWidth = k1080p.width, kHeight = k1080p.height;
 constexpr std::uint32_t kGrey = 0x808080, kWhite = 0xFFFFFF, kBlack = 0x000000;
 constexpr int kPollUs = 50;  // how often the screen is looked at while a time runs
 
-XSession& Screen() {
-  static XSession x(kWidth, kHeight);
-  return x;
+// The private screen of this size; one at a time, as the benchmarks run size after size.
+XSession& Screen(const Size& size = k1080p) {
+  static std::unique_ptr<XSession> x;
+  if (!x || x->Width() != size.width || x->Height() != size.height) {
+    x.reset();
+    x = std::make_unique<XSession>(size.width, size.height);
+  }
+  return *x;
 }
 
 // A window of the benchmark's own on the private screen, showing its surface as Spots does.
@@ -74,49 +88,41 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// The first frame of each program: Spots' panel is white at (0, 2); the bare window is
-// black all over, against the grey screen behind it.
+// The first frame of each program: Spots' panel is white at (0, 2); the others are black
+// all over, against the grey screen behind them.
 struct Program {
   const char* path;
   std::uint32_t first_frame;
 };
 constexpr Program kSpots{SPOTS_PROGRAM, kWhite};
 constexpr Program kBare{BARE_PROGRAM, kBlack};
+constexpr Program kFloor{FLOOR_PROGRAM, kBlack};
 
-std::unique_ptr<ChildProcess> Start(const Program& program) {
+std::unique_ptr<ChildProcess> Start(XSession& screen, const Program& program) {
   auto child = std::make_unique<ChildProcess>(std::vector<std::string>{program.path},
-                                              std::vector<std::string>{Screen().EnvDisplay()});
-  if (!Screen().WaitForPixel(0, 2, program.first_frame, 10000, kPollUs)) return nullptr;
+                                              std::vector<std::string>{screen.EnvDisplay()});
+  if (!screen.WaitForPixel(0, 2, program.first_frame, 10000, kPollUs)) return nullptr;
   return child;
 }
 
-void Stop(std::unique_ptr<ChildProcess> child) {
+void Stop(XSession& screen, std::unique_ptr<ChildProcess> child) {
   child->Signal(SIGTERM);
   child->Wait(5000);
-  Screen().WaitForPixel(0, 2, kGrey, 5000);
+  screen.WaitForPixel(0, 2, kGrey, 5000);
 }
 
-void StartUp(benchmark::State& state, const Program& program) {
-  if (!Screen().Ok()) return state.SkipWithError("no Xvfb");
-  Screen().SetRootColour(kGrey);
+void StartUp(benchmark::State& state, const Size& size, const Program& program) {
+  XSession& screen = Screen(size);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
   for (auto _ : state) {
     const auto start = Clock::now();
-    auto child = Start(program);
+    auto child = Start(screen, program);
     if (!child) return state.SkipWithError("no first frame");
     state.SetIterationTime(Seconds(start));
-    Stop(std::move(child));
+    Stop(screen, std::move(child));
   }
 }
-
-void BM_StartSpots(benchmark::State& state) {
-  StartUp(state, kSpots);
-}
-BENCHMARK(BM_StartSpots)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-
-void BM_StartBareWindow(benchmark::State& state) {
-  StartUp(state, kBare);
-}
-BENCHMARK(BM_StartBareWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 long PeakRssKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -126,67 +132,196 @@ long PeakRssKb(pid_t pid) {
   return -1;
 }
 
-// Places of spots on the screen, 210 px apart, clear of the panel: 8 by 5 of them.
+// Places of spots on the screen, spread over it in 8 columns and 5 rows, clear of the panel
+// and at least 210 px apart.
 constexpr int kPlaces = 40;
-std::pair<int, int> Place(int i) {
-  return {150 + i % 8 * 210, 150 + i / 8 % 5 * 210};
+std::pair<int, int> Place(const Size& size, int i) {
+  const int dx = std::max(210, (size.width - 300) / 7), dy = std::max(210, (size.height - 300) / 4);
+  return {150 + i % 8 * dx, 150 + i / 8 % 5 * dy};
 }
 
-void PeakMemory(benchmark::State& state, const Program& program, int spots) {
-  if (!Screen().Ok()) return state.SkipWithError("no Xvfb");
-  Screen().SetRootColour(kGrey);
+// Clicks at the places from the first, waiting for each to show; false if one does not.
+bool PlaceSpots(XSession& screen, const Size& size, int count) {
+  for (int i = 0; i < count; ++i) {
+    const auto [x, y] = Place(size, i);
+    screen.FakeClick(x, y);
+    if (!screen.WaitForPixel(x, y, kWhite, 5000)) return false;
+  }
+  return true;
+}
+
+void PeakMemory(benchmark::State& state, const Size& size, const Program& program, int spots) {
+  XSession& screen = Screen(size);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
   for (auto _ : state) {
-    auto child = Start(program);
+    auto child = Start(screen, program);
     if (!child) return state.SkipWithError("no first frame");
-    for (int i = 0; i < spots; ++i) {
-      const auto [x, y] = Place(i);
-      Screen().FakeClick(x, y);
-      if (!Screen().WaitForPixel(x, y, kWhite, 5000)) return state.SkipWithError("no spot");
-    }
+    if (!PlaceSpots(screen, size, spots)) return state.SkipWithError("no spot");
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb(child->Pid()));
-    Stop(std::move(child));
+    Stop(screen, std::move(child));
   }
 }
 
-void BM_PeakRssSpots(benchmark::State& state) {
-  PeakMemory(state, kSpots, kPlaces);
-}
-BENCHMARK(BM_PeakRssSpots)->Iterations(1);
-
-void BM_PeakRssBareWindow(benchmark::State& state) {
-  PeakMemory(state, kBare, 0);
-}
-BENCHMARK(BM_PeakRssBareWindow)->Iterations(1);
-
-void ClickToScreen(benchmark::State& state, const Program& program) {
-  if (!Screen().Ok()) return state.SkipWithError("no Xvfb");
-  Screen().SetRootColour(kGrey);
-  auto child = Start(program);
+void ClickToScreen(benchmark::State& state, const Size& size, const Program& program) {
+  XSession& screen = Screen(size);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
+  auto child = Start(screen, program);
   if (!child) return state.SkipWithError("no first frame");
   int i = 0;
   for (auto _ : state) {
     if (i == kPlaces) {  // the screen is full: a right click clears it, untimed
-      Screen().FakeClick(Place(0).first, Place(0).second, 3);
-      Screen().WaitForPixel(Place(kPlaces - 1).first, Place(kPlaces - 1).second, kBlack, 5000);
+      screen.FakeClick(Place(size, 0).first, Place(size, 0).second, 3);
+      for (int k = 0; k < kPlaces; ++k)
+        screen.WaitForPixel(Place(size, k).first, Place(size, k).second, kBlack, 5000);
       i = 0;
     }
-    const auto [x, y] = Place(i++);
+    const auto [x, y] = Place(size, i++);
     const auto start = Clock::now();
-    Screen().FakeClick(x, y);
-    if (!Screen().WaitForPixel(x, y, kWhite, 5000, kPollUs)) return state.SkipWithError("no spot");
+    screen.FakeClick(x, y);
+    if (!screen.WaitForPixel(x, y, kWhite, 5000, kPollUs)) return state.SkipWithError("no spot");
     state.SetIterationTime(Seconds(start));
   }
-  Stop(std::move(child));
+  Stop(screen, std::move(child));
 }
 
-void BM_ClickSpots(benchmark::State& state) {
-  ClickToScreen(state, kSpots);
+// Waits until the centres of all places are black, looking at each row of places at once:
+// a look costs a round trip to the server, which should not outweigh what is timed.
+bool AllBlack(XSession& screen, const Size& size) {
+  const auto end = Clock::now() + std::chrono::seconds(5);
+  for (int row = 0; row < kPlaces / 8;) {
+    const auto line = screen.Grab(0, Place(size, row * 8).second, size.width, 1);
+    bool black = line.size() == static_cast<std::size_t>(size.width);
+    for (int k = row * 8; k < row * 8 + 8 && black; ++k)
+      black = line[static_cast<std::size_t>(Place(size, k).first)] == kBlack;
+    if (black) {
+      ++row;
+    } else {
+      if (Clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(kPollUs));
+    }
+  }
+  return true;
 }
-BENCHMARK(BM_ClickSpots)->UseManualTime()->Iterations(96)->Unit(benchmark::kMicrosecond);
 
-void BM_ClickBareWindow(benchmark::State& state) {
-  ClickToScreen(state, kBare);
+// A right click on a screen of 40 spots until every one of them is black.
+void Clear(benchmark::State& state, const Size& size, const Program& program) {
+  XSession& screen = Screen(size);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
+  auto child = Start(screen, program);
+  if (!child) return state.SkipWithError("no first frame");
+  for (auto _ : state) {
+    if (!PlaceSpots(screen, size, kPlaces)) return state.SkipWithError("no spot");
+    const auto start = Clock::now();
+    screen.FakeClick(Place(size, 0).first, Place(size, 0).second, 3);
+    if (!AllBlack(screen, size)) return state.SkipWithError("not cleared");
+    state.SetIterationTime(Seconds(start));
+  }
+  Stop(screen, std::move(child));
 }
-BENCHMARK(BM_ClickBareWindow)->UseManualTime()->Iterations(96)->Unit(benchmark::kMicrosecond);
+
+// 20,000 clicks, with a key after every fifth where `keys`, queued while Spots is stopped;
+// then the time from its continuing until the last click's spot shows. Three times, a clear
+// between: the counters say how much each backlog after the first added to the peak memory.
+void Drain(benchmark::State& state, bool keys) {
+  XSession& screen = Screen(k1080p);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
+  auto child = Start(screen, kSpots);
+  if (!child) return state.SkipWithError("no first frame");
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> across(0, kWidth - 401), down(20, kHeight - 1);
+  const int last_x = kWidth - 150, last_y = kHeight - 150;  // clear of all the others
+  std::vector<long> peaks;
+  for (auto _ : state) {
+    child->Signal(SIGSTOP);
+    for (int i = 0; i < 20000; ++i) {
+      screen.FakeClick(across(random), down(random));
+      if (keys && i % 5 == 4) screen.FakeKey("1");  // an even count: red is on at the end
+      screen.Sync();
+    }
+    screen.FakeClick(last_x, last_y);
+    screen.Sync();
+    const auto start = Clock::now();
+    child->Signal(SIGCONT);
+    if (!screen.WaitForPixel(last_x, last_y, kWhite, 120000, 200))
+      return state.SkipWithError("the backlog did not drain");
+    state.SetIterationTime(Seconds(start));
+    screen.FakeClick(last_x, last_y, 3);
+    screen.WaitForPixel(last_x, last_y, kBlack, 5000);
+    peaks.push_back(PeakRssKb(child->Pid()));
+  }
+  if (peaks.size() != 3) return;
+  state.counters["peak_rss_kb"] = static_cast<double>(peaks[0]);
+  state.counters["second_adds_kb"] = static_cast<double>(peaks[1] - peaks[0]);
+  state.counters["third_adds_kb"] = static_cast<double>(peaks[2] - peaks[1]);
+  Stop(screen, std::move(child));
+}
+
+void BM_DrainClicks(benchmark::State& state) {
+  Drain(state, false);
+}
+BENCHMARK(BM_DrainClicks)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_DrainClicksAndKeys(benchmark::State& state) {
+  Drain(state, true);
+}
+BENCHMARK(BM_DrainClicksAndKeys)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Each goal is a ratio of medians: the runs below were counted so that a ratio moves by
+// less than 0.1 from one `make bench` to the next on a busy machine.
+const bool registered = [] {
+  for (const Size* size : {&k1080p, &k8K}) {
+    const Size& s = *size;
+    const std::string at = std::string("_") + s.name;
+    auto timed = [&](const std::string& name, auto run, int iterations, int repetitions,
+                     benchmark::TimeUnit unit) {
+      benchmark::RegisterBenchmark((name + at).c_str(), run)
+          ->UseManualTime()
+          ->Iterations(iterations)
+          ->Repetitions(repetitions)
+          ->ReportAggregatesOnly(true)
+          ->Unit(unit);
+    };
+    // Clicks first: the large programs that the others start leave the machine busy with
+    // their memory for a while.
+    timed(
+        "BM_ClickSpots", [&s](benchmark::State& st) { ClickToScreen(st, s, kSpots); }, 16, 15,
+        benchmark::kMicrosecond);
+    timed(
+        "BM_ClickFloor", [&s](benchmark::State& st) { ClickToScreen(st, s, kFloor); }, 16, 15,
+        benchmark::kMicrosecond);
+    if (size == &k1080p)
+      timed(
+          "BM_ClickBareWindow", [&s](benchmark::State& st) { ClickToScreen(st, s, kBare); }, 16, 15,
+          benchmark::kMicrosecond);
+    timed(
+        "BM_ClearSpots", [&s](benchmark::State& st) { Clear(st, s, kSpots); }, 1, 31,
+        benchmark::kMillisecond);
+    timed(
+        "BM_ClearBareWindow", [&s](benchmark::State& st) { Clear(st, s, kBare); }, 1, 31,
+        benchmark::kMillisecond);
+    timed(
+        "BM_StartSpots", [&s](benchmark::State& st) { StartUp(st, s, kSpots); }, 1, 21,
+        benchmark::kMillisecond);
+    timed(
+        "BM_StartBareWindow", [&s](benchmark::State& st) { StartUp(st, s, kBare); }, 1, 21,
+        benchmark::kMillisecond);
+    auto memory = [&](const std::string& name, const Program& program, int spots) {
+      benchmark::RegisterBenchmark(
+          (name + at).c_str(),
+          [&s, &program, spots](benchmark::State& st) { PeakMemory(st, s, program, spots); })
+          ->Iterations(1)
+          ->Repetitions(3)
+          ->ReportAggregatesOnly(true);
+    };
+    memory("BM_PeakRssSpots", kSpots, kPlaces);
+    memory("BM_PeakRssFloor", kFloor, kPlaces);
+    if (size == &k1080p) memory("BM_PeakRssBareWindow", kBare, 0);
+  }
+  return true;
+}();
 
 }  // namespace

@@ -148,8 +148,12 @@ TEST_F(MainFormTest, SpotsSurviveARepaint) {
   Send({.kind = TWindowEvent::Paint});
   EXPECT_EQ(Pixel(200, 200), clWhite);
   EXPECT_EQ(Pixel(0, 2), clWhite);
-  EXPECT_EQ(form.Canvas->TakeChanged().Bounds(), form.Canvas->ClipRect())
-      << "the whole window is shown";
+  // The window shows black itself: a repaint puts what was drawn, not the whole window.
+  const TRect shown = form.Canvas->TakeChanged().Bounds();
+  const TRect spot{101, 101, 300, 300};
+  EXPECT_EQ(Intersect(shown, spot), spot) << "the spot is shown again";
+  EXPECT_EQ(Intersect(shown, PanelRect), PanelRect) << "and the panel";
+  EXPECT_NE(shown, form.Canvas->ClipRect()) << "but not the black around them";
 }
 
 TEST_F(MainFormTest, AClickIsPlacedWhereItsReleaseWasMadeNotWhereThePointerIsNow) {

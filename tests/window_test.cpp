@@ -301,6 +301,26 @@ TEST_F(SpotsWindowTest, QueuedClicksArePlacedWhereTheyWereMadeAndNoKeyIsLost) {
         << "the first clicks, each where it was made";
 }
 
+TEST_F(SpotsWindowTest, ABacklogOfClicksAndKeysDrainsInSeconds) {
+  if (!x.WindowManager().empty())
+    GTEST_SKIP() << "a window manager alters a burst of synthetic clicks at a stopped program";
+  // 20,000 clicks, most of them refused, with a key after every second: each refusal beeps,
+  // and each key's release made SDL search the whole queue of events (a square cost).
+  spots->Signal(SIGSTOP);
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> across(0, x.Width() - 401), down(20, x.Height() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    x.FakeClick(across(random), down(random));
+    if (i % 2 == 1) x.FakeKey("1");  // 10,000 of them: red is on again at the end
+    x.Sync();
+  }
+  const TPoint last{x.Width() - 150, x.Height() - 150};  // clear of all the others
+  x.FakeClick(last.X, last.Y);
+  x.Sync();
+  spots->Signal(SIGCONT);
+  EXPECT_TRUE(x.WaitForPixel(last.X, last.Y, kWhite, 5000)) << "the last click, white";
+}
+
 TEST_F(SpotsWindowTest, SitsIdleWithoutInput) {
   Click(300, 300);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));

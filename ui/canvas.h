@@ -94,11 +94,9 @@ class TCanvas {
 
   // What changed since the last call, and forgets it.
   TRegion TakeChanged();
-  // Counts the whole image as changed (after the image was replaced or resized).
-  void MarkAllChanged() {
-    changed_ = {};
-    changed_.Add(image_.Bounds());
-  }
+  // Counts all that was drawn since the last black-out as changed: what a window that shows
+  // black wherever nothing was put needs to show the whole picture again.
+  void MarkDrawnChanged() { changed_ = drawn_; }
 
  private:
   void Changed(const TRect& rect) {

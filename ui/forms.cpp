@@ -77,14 +77,15 @@ void TForm::KeyDown(const TWindowEvent& event) {
 }
 
 void TForm::Paint() {
-  // The window is repainted from the retained picture, which OnPaint may draw over.
-  canvas_.MarkAllChanged();
+  // The window is repainted from the retained picture, which OnPaint may draw over; the
+  // window system shows black where nothing was drawn.
+  canvas_.MarkDrawnChanged();
   if (OnPaint) OnPaint(this);
 }
 
 void TForm::Resize(int width, int height) {
   if (width != image_.Width() || height != image_.Height()) image_.Resize(width, height);
-  canvas_.MarkAllChanged();
+  canvas_.MarkDrawnChanged();
 }
 
 namespace {

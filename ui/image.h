@@ -43,13 +43,17 @@ class TPixelImage {
   // Owned pixels of a new size; what fits is kept at the same place, new area is black.
   void Resize(int width, int height);
   // Draws on lent memory from now on (pitch in pixels), first copying in what fits of the
-  // current content and blacking the rest. The memory must outlive its use here.
-  void Lend(TPixel* pixels, int width, int height, int pitch);
+  // current content and blacking the rest. Where zeros are black in the memory's layout
+  // (no alpha), only the pages the process has touched are blacked: the others read as zeros
+  // and stay untouched, so that a window's fresh picture costs no memory. The memory must
+  // outlive its use here.
+  void Lend(TPixel* pixels, int width, int height, int pitch, bool zeros_are_black = false);
   // Takes the pixels back into memory of its own, keeping the content.
   void Reclaim();
 
  private:
-  void CopyInto(TPixel* dst, int width, int height, int pitch) const;
+  // Copies what fits of the content into dst; with `black_rest`, blacks the rest of it.
+  void CopyInto(TPixel* dst, int width, int height, int pitch, bool black_rest) const;
 
   std::vector<TPixel> owned_;
   TPixel* pixels_ = nullptr;

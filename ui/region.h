@@ -9,7 +9,10 @@
 
 class TRegion {
  public:
-  static constexpr int MaxBoxes = 16;
+  // Enough that spots scattered over the largest screen stay boxes of their own: showing or
+  // clearing a box costs its area, and a box that spans two far-apart spots costs the black
+  // between them. Many more spots than that lie close, and merge with little waste.
+  static constexpr int MaxBoxes = 256;
 
   // Covers r too. Boxes that overlap or nearly so merge; past MaxBoxes, r joins the box
   // that grows least.

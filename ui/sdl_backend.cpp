@@ -62,18 +62,27 @@ class SdlDesktop : public TDesktop {
   }
 
   // The desktop's sound for the event, through libcanberra, as desktop programs play them on
-  // any session; false where there is no sound to play it on.
+  // any session; false where there is no sound to play it on. A sound still playing stands
+  // for the next ones too, and after a failure the next few seconds do not try again: a
+  // backlog of refused clicks rings one bell, not thousands, and costs no time.
   bool PlaySoundEvent(const char* event) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now < retry_after_) return false;
     if (sounds_ == nullptr) {
       // Where there is no sound card libcanberra's ALSA output fails, as it should, but ALSA
       // says so on stderr on every beep: the fallback bell is our answer to that.
       snd_lib_error_set_handler(QuietAlsa);
-      if (ca_context_create(&sounds_) != CA_SUCCESS) {
-        sounds_ = nullptr;
-        return false;
-      }
+      if (ca_context_create(&sounds_) != CA_SUCCESS) sounds_ = nullptr;
     }
-    return ca_context_play(sounds_, 0, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS;
+    int playing = 0;
+    if (sounds_ != nullptr && ca_context_playing(sounds_, kBellSound, &playing) == CA_SUCCESS &&
+        playing != 0)
+      return true;
+    if (sounds_ != nullptr &&
+        ca_context_play(sounds_, kBellSound, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS)
+      return true;
+    retry_after_ = now + kSoundRetryMs;
+    return false;
   }
 
   // Desktops on X turn the X bell into their alert sound.
@@ -108,8 +117,12 @@ class SdlDesktop : public TDesktop {
 
  public:
  private:
+  static constexpr std::uint32_t kBellSound = 1;  // the id of our one sound
+  static constexpr Uint64 kSoundRetryMs = 5000;
+
   SDL_Window* window_ = nullptr;
   ca_context* sounds_ = nullptr;
+  Uint64 retry_after_ = 0;
 };
 
 constexpr const char* kNoDisplay = "cannot open a window: no display (DISPLAY is not set)";
@@ -178,8 +191,12 @@ SdlWindow::SdlWindow(TForm& form, SdlDesktop& desktop, const TRect& monitor)
   if (window_ == nullptr) throw Exception(SdlFailure("cannot open a window"));
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     WatchX11Window(info.info.x11.window);
+    // The display shows the black, and the program puts only what it drew.
+    PaintX11BackgroundBlack(info.info.x11.display, info.info.x11.window);
+    DropX11KeyReleases(info.info.x11.display);
+  }
   SetIcon(form.Icon);
   SDL_StopTextInput();
   desktop_.SetWindow(window_);
@@ -216,8 +233,9 @@ void SdlWindow::AttachSurface() {
   if (surface_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
   const SDL_PixelFormat* f = surface_->format;
   if (f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF) {
+    // Without alpha a fresh surface's zeros are black: only what is drawn is written.
     image.Lend(static_cast<TPixel*>(surface_->pixels), surface_->w, surface_->h,
-               surface_->pitch / 4);
+               surface_->pitch / 4, f->Amask == 0);
   } else {
     // Drawn on pixels of its own, and converted to the window's layout where shown.
     image.Resize(surface_->w, surface_->h);
@@ -228,7 +246,7 @@ void SdlWindow::AttachSurface() {
       throw Exception(SdlFailure("cannot draw on the window"));
     }
   }
-  form_.Canvas->MarkAllChanged();
+  form_.Canvas->MarkDrawnChanged();
 }
 
 void SdlWindow::Show(const TRegion& changed) {

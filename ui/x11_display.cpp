@@ -2,6 +2,10 @@
 #include "ui/x11_display.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // for XESetWireToEvent
+#include <X11/Xproto.h>
+#undef min  // Xlibint.h's macros
+#undef max
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
 #include <errno.h>
@@ -9,6 +13,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <bitset>
 #include <cstdio>
 #include <vector>
 
@@ -175,4 +180,42 @@ void EndWhenX11Lost() {
 
 void WatchX11Window(unsigned long window) {
   watched_window = window;
+}
+
+void PaintX11BackgroundBlack(void* display, unsigned long window) {
+  auto* d = static_cast<Display*>(display);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(d, window, &attributes) == 0) return;
+  const Visual* v = attributes.visual;
+  // A visual with more bits than its colours has alpha there: opaque means all of them set.
+  const unsigned long colours = v->red_mask | v->green_mask | v->blue_mask;
+  const unsigned long all = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
+  XSetWindowBackground(d, window, all & ~colours);
+  XClearWindow(d, window);
+  XFlush(d);
+}
+
+namespace {
+
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+WireToEvent core_key_release = nullptr;
+std::bitset<256> modifier_keys;
+
+// Called with the display locked: it may ask the server nothing.
+Bool KeepModifierReleases(Display* display, XEvent* event, xEvent* wire) {
+  if (core_key_release(display, event, wire) == 0) return False;
+  return modifier_keys.test(event->xkey.keycode & 0xFF) ? True : False;
+}
+
+}  // namespace
+
+void DropX11KeyReleases(void* display) {
+  auto* d = static_cast<Display*>(display);
+  if (core_key_release != nullptr) return;
+  XModifierKeymap* map = XGetModifierMapping(d);
+  if (map == nullptr) return;  // then SDL sees them all, as before
+  for (int i = 0; i < 8 * map->max_keypermod; ++i)
+    if (map->modifiermap[i] != 0) modifier_keys.set(map->modifiermap[i]);
+  XFreeModifiermap(map);
+  core_key_release = XESetWireToEvent(d, KeyRelease, KeepModifierReleases);
 }

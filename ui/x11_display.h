@@ -26,3 +26,14 @@ TX11Display ProbeX11Display(const std::string& name);
 void EndWhenX11Lost();
 // The window whose destruction by another program ends the program; 0 for none.
 void WatchX11Window(unsigned long window);
+
+// From now on the display's releases of keys other than modifiers are dropped as they are
+// read, before SDL sees them: the program uses none, and SDL searches the whole queue of
+// events for a key repeat at each one, which makes a backlog with keys cost its square.
+// Presses all stay, and so do the modifiers' releases, which SDL's modifier state needs.
+void DropX11KeyReleases(void* display);
+
+// Gives the window an opaque black background and shows it: from now on the display itself
+// shows black wherever the program has put nothing (a new window, an exposed part, a new
+// size), so that only what was drawn needs putting.
+void PaintX11BackgroundBlack(void* display, unsigned long window);

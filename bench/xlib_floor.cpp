@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// The floor of the window benchmarks: Spots' job done with nothing but Xlib and MIT-SHM. A
+// window the size of the screen with a black background, one shared-memory image of it that
+// is never written but where a spot goes; a left click draws a spot of radius 100 where it
+// is released and puts its square alone; a right click blacks out what was drawn. No
+// spacing rule, no panel: what no program that shows spots can do without.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kRadius = 100, kSide = 2 * kRadius + 1;
+
+// The spot's square of greys, computed once: 255 at the centre, fading ring by ring.
+std::vector<std::uint32_t> SpotSquare() {
+  std::vector<std::uint32_t> square(kSide * kSide, 0);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const int dx = x - kRadius, dy = y - kRadius;
+      int ring = 0;
+      while ((ring + 1) * (ring + 1) <= dx * dx + dy * dy) ++ring;
+      if (ring >= kRadius) continue;
+      const std::uint32_t grey = 255u * static_cast<std::uint32_t>(kRadius - ring) / kRadius;
+      square[static_cast<std::size_t>(y * kSide + x)] = grey << 16 | grey << 8 | grey;
+    }
+  return square;
+}
+
+}  // namespace
+
+int main() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr || !XShmQueryExtension(display)) {
+    std::fprintf(stderr, "xlib_floor: no display with MIT-SHM\n");
+    return 1;
+  }
+  const int screen = DefaultScreen(display);
+  const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
+  Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, BlackPixel(display, screen));
+  XSelectInput(display, window, ButtonReleaseMask | ExposureMask);
+
+  XShmSegmentInfo shm{};
+  XImage* image = XShmCreateImage(
+      display, DefaultVisual(display, screen), static_cast<unsigned>(DefaultDepth(display, screen)),
+      ZPixmap, nullptr, &shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (image == nullptr || image->bits_per_pixel != 32) {
+    std::fprintf(stderr, "xlib_floor: needs a 32-bit image\n");
+    return 1;
+  }
+  shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                     IPC_CREAT | 0600);
+  shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+  shm.readOnly = False;
+  XShmAttach(display, &shm);
+  XSync(display, False);
+  shmctl(shm.shmid, IPC_RMID, nullptr);
+  GC gc = XCreateGC(display, window, 0, nullptr);
+  XMapWindow(display, window);
+
+  const std::vector<std::uint32_t> spot = SpotSquare();
+  std::vector<XRectangle> drawn;
+  auto put = [&](int x, int y, int w, int h) {
+    XShmPutImage(display, window, gc, image, x, y, x, y, static_cast<unsigned>(w),
+                 static_cast<unsigned>(h), False);
+  };
+  for (;;) {
+    XEvent e;
+    XNextEvent(display, &e);
+    if (e.type == Expose) {
+      for (const XRectangle& r : drawn) put(r.x, r.y, r.width, r.height);
+    } else if (e.type == ButtonRelease && e.xbutton.button == Button1) {
+      const int left = std::max(e.xbutton.x - kRadius, 0), top = std::max(e.xbutton.y - kRadius, 0);
+      const int right = std::min(e.xbutton.x + kRadius + 1, width);
+      const int bottom = std::min(e.xbutton.y + kRadius + 1, height);
+      if (left >= right || top >= bottom) continue;
+      for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image->data + y * image->bytes_per_line);
+        const std::uint32_t* from =
+            &spot[static_cast<std::size_t>((y - e.xbutton.y + kRadius) * kSide)];
+        for (int x = left; x < right; ++x)
+          if (const std::uint32_t grey = from[x - e.xbutton.x + kRadius]; grey != 0) row[x] = grey;
+      }
+      put(left, top, right - left, bottom - top);
+      drawn.push_back({static_cast<short>(left), static_cast<short>(top),
+                       static_cast<unsigned short>(right - left),
+                       static_cast<unsigned short>(bottom - top)});
+      XFlush(display);
+    } else if (e.type == ButtonRelease && e.xbutton.button == Button3) {
+      for (const XRectangle& r : drawn) {
+        for (int y = r.y; y < r.y + r.height; ++y)
+          std::memset(image->data + y * image->bytes_per_line + r.x * 4, 0,
+                      static_cast<std::size_t>(r.width) * 4);
+        put(r.x, r.y, r.width, r.height);
+      }
+      drawn.clear();
+      XFlush(display);
+    }
+  }
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "ui/touched_pages.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+void ForEachTouchedRun(const void* begin, std::size_t bytes,
+                       const std::function<void(std::size_t, std::size_t)>& touched) {
+  if (bytes == 0) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t first = start / page, end = (start + bytes - 1) / page + 1;
+  // Pages [from, to), clipped to the block.
+  auto report = [&](std::uintptr_t from, std::uintptr_t to) {
+    const std::uintptr_t a = std::max(from * page, start), b = std::min(to * page, start + bytes);
+    touched(a - start, b - a);
+  };
+  const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (pagemap < 0) return report(first, end);
+  // One 64-bit entry a page: bit 63 in memory, bit 62 swapped out.
+  std::vector<std::uint64_t> entries(4096);
+  std::uintptr_t run = 0;
+  bool in_run = false;
+  for (std::uintptr_t p = first; p < end; p += entries.size()) {
+    const std::size_t n = std::min<std::uintptr_t>(entries.size(), end - p);
+    const auto want = static_cast<ssize_t>(n * sizeof(std::uint64_t));
+    if (pread(pagemap, entries.data(), static_cast<std::size_t>(want),
+              static_cast<off_t>(p * sizeof(std::uint64_t))) != want) {
+      close(pagemap);
+      return report(in_run ? run : p, end);  // unknown from here on
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool maybe = (entries[i] >> 62) != 0;
+      if (maybe && !in_run) run = p + i;
+      if (!maybe && in_run) report(run, p + i);
+      in_run = maybe;
+    }
+  }
+  close(pagemap);
+  if (in_run) report(run, end);
+}
