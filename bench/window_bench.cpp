@@ -69,7 +69,7 @@ void BM_ShowSpotRect(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowSpotRect)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(11)
     ->MinTime(0.05)
     ->ReportAggregatesOnly(true);
 
@@ -78,7 +78,7 @@ void BM_ShowWholeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowWholeFrame)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(11)
     ->MinTime(0.05)
     ->ReportAggregatesOnly(true);
 
