@@ -236,11 +236,25 @@ void XSession::StartWindowManager(const std::string& name) {
     XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
                        &n, &after, &data);
     if (data != nullptr) XFree(data);
-    if (n > 0) {
-      window_manager_ = name;
-      return;
-    }
+    if (n > 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Announced is not yet ready: openbox loses a map request that comes during its start-up,
+  // and SDL then waits without end for its window to be mapped. Ready once it has mapped a
+  // window of ours; one it lost is given up for another.
+  for (int attempt = 0; attempt < 50 && window_manager_.empty(); ++attempt) {
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(d, probe);
+    for (int i = 0; i < 20; ++i) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(d, probe, &a) != 0 && a.map_state == IsViewable) {
+        window_manager_ = name;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XDestroyWindow(d, probe);
+    XSync(d, False);
   }
 }
 
