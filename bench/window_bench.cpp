@@ -270,6 +270,38 @@ void BM_DrainClicksAndKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_DrainClicksAndKeys)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// 100,000 right clicks queued while Spots is stopped, then a left click: the time from its
+// continuing until that spot shows, and the peak memory. Each clear costs what was drawn
+// since the last one: after the first, the panel alone.
+void BM_DrainRightClicks(benchmark::State& state) {
+  XSession& screen = Screen(k1080p);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
+  auto child = Start(screen, kSpots);
+  if (!child) return state.SkipWithError("no first frame");
+  if (!PlaceSpots(screen, k1080p, kPlaces)) return state.SkipWithError("no spot");
+  for (auto _ : state) {
+    // Black where the last click goes, so that its spot shows it is drained.
+    screen.FakeClick(Place(k1080p, 0).first, Place(k1080p, 0).second, 3);
+    if (!AllBlack(screen, k1080p)) return state.SkipWithError("not cleared");
+    child->Signal(SIGSTOP);
+    for (int i = 0; i < 100000; ++i) {
+      screen.FakeClick(Place(k1080p, i % kPlaces).first, Place(k1080p, i % kPlaces).second, 3);
+      if (i % 16 == 15) screen.Sync();
+    }
+    screen.FakeClick(Place(k1080p, 0).first, Place(k1080p, 0).second);
+    screen.Sync();
+    const auto start = Clock::now();
+    child->Signal(SIGCONT);
+    if (!screen.WaitForPixel(Place(k1080p, 0).first, Place(k1080p, 0).second, kWhite, 120000, 200))
+      return state.SkipWithError("the backlog did not drain");
+    state.SetIterationTime(Seconds(start));
+  }
+  state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb(child->Pid()));
+  Stop(screen, std::move(child));
+}
+BENCHMARK(BM_DrainRightClicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Each goal is a ratio of medians: the runs below were counted so that a ratio moves by
 // less than 0.1 from one `make bench` to the next on a busy machine.
 const bool registered = [] {

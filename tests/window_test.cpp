@@ -321,6 +321,22 @@ TEST_F(SpotsWindowTest, ABacklogOfClicksAndKeysDrainsInSeconds) {
   EXPECT_TRUE(x.WaitForPixel(last.X, last.Y, kWhite, 5000)) << "the last click, white";
 }
 
+TEST_F(SpotsWindowTest, ABacklogBeyondSdlsQueueLosesNothing) {
+  if (!x.WindowManager().empty())
+    GTEST_SKIP() << "a window manager alters a burst of synthetic clicks at a stopped program";
+  // 80,000 events, where SDL queues at most 65,535 and drops the rest: the last click with
+  // them.
+  spots->Signal(SIGSTOP);
+  for (int i = 0; i < 40000; ++i) {
+    x.FakeClick(700, 500, 3);
+    if (i % 16 == 15) x.Sync();
+  }
+  x.FakeClick(300, 300);
+  x.Sync();
+  spots->Signal(SIGCONT);
+  EXPECT_TRUE(x.WaitForPixel(300, 300, kWhite, 10000)) << "the click after the backlog";
+}
+
 TEST_F(SpotsWindowTest, SitsIdleWithoutInput) {
   Click(300, 300);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));

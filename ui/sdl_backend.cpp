@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "ui/bell.h"
@@ -348,15 +349,60 @@ SdlWindowSystem::SdlWindowSystem() {
 // How long a steady flood of input may hold back showing what it changed.
 constexpr Uint32 kShowAtLeastEveryMs = 50;
 
-// The next event already queued, reading what the window system has sent when SDL's own
-// queue is empty; false when there is none.
-bool NextQueued(SDL_Event& e) {
-  if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-  SDL_PumpEvents();
-  return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-}
+// The events in the order they came. SDL keeps at most 65,535 queued and drops the rest
+// silently, and a backlog (clicks made while the program was stopped or busy) may hold more:
+// past a mark, the events that SDL reads wait in a queue of the program's own, until SDL's
+// own has been read empty.
+class EventQueue {
+ public:
+  EventQueue() { SDL_SetEventFilter(&Arrived, this); }
+  ~EventQueue() { SDL_SetEventFilter(nullptr, nullptr); }
+  EventQueue(const EventQueue&) = delete;
+  EventQueue& operator=(const EventQueue&) = delete;
+
+  // The next event already queued, reading what the window system has sent when the queues
+  // are empty; false when there is none.
+  bool Next(SDL_Event& e) {
+    if (TakeFromSdl(e)) return true;
+    SDL_PumpEvents();
+    if (TakeFromSdl(e)) return true;
+    in_sdl_ = 0;  // its queue is empty, also of what SDL merged away
+    if (waiting_.empty()) return false;
+    e = waiting_.front();
+    waiting_.pop_front();
+    return true;
+  }
+  // Waits for the next event, when Next has found none; false when SDL cannot wait.
+  bool Wait(SDL_Event& e) {
+    if (SDL_WaitEvent(&e) == 0) return false;
+    in_sdl_ = std::max(in_sdl_ - 1, 0L);
+    return true;
+  }
+
+ private:
+  static constexpr long kSdlQueueMark = 60000;
+
+  static int SDLCALL Arrived(void* self, SDL_Event* e) {
+    auto* queue = static_cast<EventQueue*>(self);
+    if (!queue->waiting_.empty() || queue->in_sdl_ >= kSdlQueueMark) {
+      queue->waiting_.push_back(*e);
+      return 0;  // not into SDL's queue
+    }
+    ++queue->in_sdl_;
+    return 1;
+  }
+  bool TakeFromSdl(SDL_Event& e) {
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
+    in_sdl_ = std::max(in_sdl_ - 1, 0L);
+    return true;
+  }
+
+  std::deque<SDL_Event> waiting_;
+  long in_sdl_ = 0;  // at most; SDL merges some
+};
 
 void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
+  EventQueue queue;
   SdlWindow window(form, desktop_, x11_.Monitor);
   auto deliver_size = [&] {
     client.Deliver(
@@ -394,12 +440,12 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
   };
   SDL_Event e;
   while (!form.Closed()) {
-    if (!SDL_WaitEvent(&e)) throw Exception(SdlFailure("lost the window system"));
+    if (!queue.Next(e) && !queue.Wait(e)) throw Exception(SdlFailure("lost the window system"));
     handle(e);
     // What is queued behind it is handled before the picture is shown: a backlog is shown
     // once, not after every event.
     const Uint32 started = SDL_GetTicks();
-    while (!form.Closed() && SDL_GetTicks() - started < kShowAtLeastEveryMs && NextQueued(e))
+    while (!form.Closed() && SDL_GetTicks() - started < kShowAtLeastEveryMs && queue.Next(e))
       handle(e);
     window.Show(form.Canvas->TakeChanged());
   }
