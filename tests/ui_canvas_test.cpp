@@ -179,6 +179,32 @@ TEST(TCanvas, BlackingOutTheWholeImageCostsWhatWasDrawn) {
       << "all of it, once all was drawn";
 }
 
+TEST(TCanvas, ABlackOutThatTheWindowShowsItselfIsNotCountedAsChanged) {
+  TPixelImage image(100, 80);
+  TCanvas canvas(image);
+  canvas.Brush->Color = clWhite;
+  canvas.FillRect({10, 10, 20, 20});
+  canvas.TakeChanged();
+  std::vector<TRect> told;
+  for (bool shows : {false, true}) {
+    canvas.OnBlackOut = [&](const TRegion& drawn) {
+      told.push_back(drawn.Bounds());
+      EXPECT_EQ(static_cast<TColor>(canvas.Pixels[15][15]), clWhite) << "told before";
+      return shows;
+    };
+    canvas.Brush->Color = clWhite;
+    canvas.FillRect({10, 10, 20, 20});
+    canvas.TakeChanged();
+    canvas.Brush->Color = clBlack;
+    canvas.FillRect(canvas.ClipRect());
+    EXPECT_EQ(static_cast<TColor>(canvas.Pixels[15][15]), clBlack) << "the picture is black";
+    EXPECT_EQ(canvas.TakeChanged().IsEmpty(), shows) << "shown by the window: nothing to put";
+  }
+  EXPECT_EQ(told, (std::vector<TRect>{{10, 10, 20, 20}, {10, 10, 20, 20}}));
+  canvas.FillRect(canvas.ClipRect());
+  EXPECT_EQ(told.size(), 2u) << "nothing drawn, nothing to tell";
+}
+
 TEST(PixelImage, ResizingKeepsWhatFitsAndBlacksTheRest) {
   TPixelImage image(3, 2);
   TCanvas canvas(image);

@@ -140,10 +140,11 @@ void TCanvas::DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channe
 }
 
 void TCanvas::BlackOut() {
+  const bool shown = OnBlackOut && !drawn_.IsEmpty() && OnBlackOut(drawn_);
   for (int i = 0; i < drawn_.Count(); ++i) {
     const TRect r = Intersect(drawn_[i], image_.Bounds());
     for (int y = r.Top; y < r.Bottom; ++y) FillRow(image_.Row(y) + r.Left, r.Width(), BlackPixel);
-    changed_.Add(r);
+    if (!shown) changed_.Add(r);
   }
   drawn_ = {};
 }

@@ -7,6 +7,7 @@
 // is black where the canvas has not drawn.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -97,6 +98,11 @@ class TCanvas {
   // Counts all that was drawn since the last black-out as changed: what a window that shows
   // black wherever nothing was put needs to show the whole picture again.
   void MarkDrawnChanged() { changed_ = drawn_; }
+
+  // Told of a black-out of the whole image before the image is blacked, with where it was
+  // drawn on: a window that can show black itself shows it at once, while the picture is
+  // cleared, and says so; what it showed is not counted as changed.
+  std::function<bool(const TRegion&)> OnBlackOut;
 
  private:
   void Changed(const TRect& rect) {

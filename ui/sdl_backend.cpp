@@ -197,6 +197,14 @@ SdlWindow::SdlWindow(TForm& form, SdlDesktop& desktop, const TRect& monitor)
     // The display shows the black, and the program puts only what it drew.
     PaintX11BackgroundBlack(info.info.x11.display, info.info.x11.window);
     DropX11KeyReleases(info.info.x11.display);
+    // A clear goes black on the screen at once, while the picture is blacked.
+    form_.Canvas->OnBlackOut = [display = info.info.x11.display,
+                                xwindow = info.info.x11.window](const TRegion& drawn) {
+      TRect boxes[TRegion::MaxBoxes];
+      for (int i = 0; i < drawn.Count(); ++i) boxes[i] = drawn[i];
+      ShowX11Black(display, xwindow, boxes, drawn.Count());
+      return true;
+    };
   }
   SetIcon(form.Icon);
   SDL_StopTextInput();
@@ -214,6 +222,7 @@ void SdlWindow::SetIcon(TPixelImage& icon) {
 }
 
 SdlWindow::~SdlWindow() {
+  form_.Canvas->OnBlackOut = nullptr;
   form_.Image().Lend(nullptr, 0, 0, 0);
   FreePicture();
   desktop_.SetWindow(nullptr);

@@ -182,6 +182,25 @@ void WatchX11Window(unsigned long window) {
   watched_window = window;
 }
 
+namespace {
+unsigned long black_pixel = 0;  // the window's, opaque
+}  // namespace
+
+void ShowX11Black(void* display, unsigned long window, const TRect* rects, int count) {
+  auto* d = static_cast<Display*>(display);
+  std::vector<XRectangle> boxes;
+  for (int i = 0; i < count; ++i)
+    boxes.push_back({static_cast<short>(rects[i].Left), static_cast<short>(rects[i].Top),
+                     static_cast<unsigned short>(rects[i].Width()),
+                     static_cast<unsigned short>(rects[i].Height())});
+  XGCValues values{};
+  values.foreground = black_pixel;
+  GC gc = XCreateGC(d, window, GCForeground, &values);
+  XFillRectangles(d, window, gc, boxes.data(), count);
+  XFreeGC(d, gc);
+  XFlush(d);
+}
+
 void PaintX11BackgroundBlack(void* display, unsigned long window) {
   auto* d = static_cast<Display*>(display);
   XWindowAttributes attributes;
@@ -190,7 +209,8 @@ void PaintX11BackgroundBlack(void* display, unsigned long window) {
   // A visual with more bits than its colours has alpha there: opaque means all of them set.
   const unsigned long colours = v->red_mask | v->green_mask | v->blue_mask;
   const unsigned long all = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
-  XSetWindowBackground(d, window, all & ~colours);
+  black_pixel = all & ~colours;
+  XSetWindowBackground(d, window, black_pixel);
   XClearWindow(d, window);
   XFlush(d);
 }

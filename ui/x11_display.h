@@ -37,3 +37,7 @@ void DropX11KeyReleases(void* display);
 // shows black wherever the program has put nothing (a new window, an exposed part, a new
 // size), so that only what was drawn needs putting.
 void PaintX11BackgroundBlack(void* display, unsigned long window);
+
+// Shows these rectangles of the window black at once, in one request, as its background
+// shows them.
+void ShowX11Black(void* display, unsigned long window, const TRect* rects, int count);
