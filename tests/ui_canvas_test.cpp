@@ -222,7 +222,7 @@ TEST(PixelImage, ResizingKeepsWhatFitsAndBlacksTheRest) {
   EXPECT_TRUE(canvas.ClipRect().IsEmpty());
 }
 
-TEST(PixelImage, LentMemoryTakesTheContentAndGivesItBack) {
+TEST(PixelImage, LentMemoryTakesTheContent) {
   TPixelImage image(2, 2);
   TCanvas canvas(image);
   canvas.Pixels[1][1] = clRed;
@@ -232,11 +232,10 @@ TEST(PixelImage, LentMemoryTakesTheContentAndGivesItBack) {
   EXPECT_EQ(window[2 * 5 + 2], BlackPixel) << "new area black";
   EXPECT_EQ(window[3], 0xABCDEFu) << "beyond the width is not touched";
   canvas.Pixels[2][2] = clWhite;
-  EXPECT_EQ(window[2 * 5 + 2], PixelFromColor(clWhite));
-  image.Reclaim();
-  window.assign(window.size(), 0);
-  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[2][2]), clWhite);
-  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[1][1]), clRed);
+  EXPECT_EQ(window[2 * 5 + 2], PixelFromColor(clWhite)) << "drawn on the lent memory";
+  image.Lend(nullptr, 0, 0, 0);
+  EXPECT_EQ(image.Width(), 0) << "given back, it has no picture";
+  EXPECT_EQ(window[2 * 5 + 2], PixelFromColor(clWhite)) << "and leaves the memory as it was";
 }
 
 }  // namespace

@@ -75,8 +75,3 @@ void TPixelImage::Lend(TPixel* pixels, int width, int height, int pitch, bool ze
   height_ = height;
   pitch_ = pitch;
 }
-
-void TPixelImage::Reclaim() {
-  if (!owned_.empty() || pixels_ == nullptr) return;
-  Resize(width_, height_);
-}

@@ -48,8 +48,6 @@ class TPixelImage {
   // and stay untouched, so that a window's fresh picture costs no memory. The memory must
   // outlive its use here.
   void Lend(TPixel* pixels, int width, int height, int pitch, bool zeros_are_black = false);
-  // Takes the pixels back into memory of its own, keeping the content.
-  void Reclaim();
 
  private:
   // Copies what fits of the content into dst; with `black_rest`, blacks the rest of it.

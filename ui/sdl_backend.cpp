@@ -237,7 +237,10 @@ void SdlWindow::FreePicture() {
 
 void SdlWindow::AttachSurface() {
   TPixelImage& image = form_.Image();
-  image.Reclaim();  // the old surface goes with the next SDL_GetWindowSurface
+  // The old surface goes with the next SDL_GetWindowSurface, and a new size is a new, black
+  // picture that the form draws again: nothing of the old one is kept, which at a size like
+  // 32767 by 32767 would be gigabytes.
+  image.Lend(nullptr, 0, 0, 0);
   FreePicture();
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
