@@ -263,6 +263,7 @@ TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
   EXPECT_TRUE(ShowsCount(x, 2));
   Click(700, 500, 3);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kBlack));
+  Settle();
   EXPECT_TRUE(ShowsCount(x, 0)) << "cleared";
 }
 

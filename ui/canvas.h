@@ -100,8 +100,8 @@ class TCanvas {
   void MarkDrawnChanged() { changed_ = drawn_; }
 
   // Told of a black-out of the whole image before the image is blacked, with where it was
-  // drawn on: a window that can show black itself shows it at once, while the picture is
-  // cleared, and says so; what it showed is not counted as changed.
+  // drawn on: a window that can show black itself (with its next show) says so, and that is
+  // not counted as changed, so that the black is not put from the picture.
   std::function<bool(const TRegion&)> OnBlackOut;
 
  private:

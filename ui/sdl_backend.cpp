@@ -159,6 +159,10 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the window's layout differs
+  // On X11: what was blacked out since the last show, which the display shows black itself.
+  void* x_display_ = nullptr;
+  unsigned long x_window_ = 0;
+  TRegion black_;
 };
 
 // Where a maximised window opens: the work area of the monitor, where there are panels and
@@ -197,12 +201,12 @@ SdlWindow::SdlWindow(TForm& form, SdlDesktop& desktop, const TRect& monitor)
     // The display shows the black, and the program puts only what it drew.
     PaintX11BackgroundBlack(info.info.x11.display, info.info.x11.window);
     DropX11KeyReleases(info.info.x11.display);
-    // A clear goes black on the screen at once, while the picture is blacked.
-    form_.Canvas->OnBlackOut = [display = info.info.x11.display,
-                                xwindow = info.info.x11.window](const TRegion& drawn) {
-      TRect boxes[TRegion::MaxBoxes];
-      for (int i = 0; i < drawn.Count(); ++i) boxes[i] = drawn[i];
-      ShowX11Black(display, xwindow, boxes, drawn.Count());
+    // The display shows a clear black itself, in one request with the next show, where the
+    // black would otherwise be put from the picture.
+    x_display_ = info.info.x11.display;
+    x_window_ = info.info.x11.window;
+    form_.Canvas->OnBlackOut = [this](const TRegion& drawn) {
+      for (int i = 0; i < drawn.Count(); ++i) black_.Add(drawn[i]);
       return true;
     };
   }
@@ -263,6 +267,19 @@ void SdlWindow::AttachSurface() {
 }
 
 void SdlWindow::Show(const TRegion& changed) {
+  if (!black_.IsEmpty()) {
+    // What is put anyway (the panel, drawn again) is not blacked first: it would flicker.
+    TRect boxes[TRegion::MaxBoxes];
+    int count = 0;
+    for (int i = 0; i < black_.Count(); ++i) {
+      bool put = false;
+      for (int k = 0; k < changed.Count() && !put; ++k)
+        put = Intersect(black_[i], changed[k]) == black_[i];
+      if (!put) boxes[count++] = black_[i];
+    }
+    if (count > 0) ShowX11Black(x_display_, x_window_, boxes, count);
+    black_ = {};
+  }
   if (changed.IsEmpty() || surface_ == nullptr) return;
   SDL_Rect rects[TRegion::MaxBoxes];
   for (int i = 0; i < changed.Count(); ++i) {

@@ -38,6 +38,5 @@ void DropX11KeyReleases(void* display);
 // size), so that only what was drawn needs putting.
 void PaintX11BackgroundBlack(void* display, unsigned long window);
 
-// Shows these rectangles of the window black at once, in one request, as its background
-// shows them.
+// Shows these rectangles of the window black, in one request, as its background shows them.
 void ShowX11Black(void* display, unsigned long window, const TRect* rects, int count);
