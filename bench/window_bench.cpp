@@ -302,56 +302,61 @@ void BM_DrainRightClicks(benchmark::State& state) {
 }
 BENCHMARK(BM_DrainRightClicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Each goal is a ratio of medians: the runs below were counted so that a ratio moves by
-// less than 0.1 from one `make bench` to the next on a busy machine.
+// The window's benchmarks at each size, each a median of runs counted so that a ratio
+// moves by about 0.1 or less from one `make bench` to the next on a busy machine. Clicks
+// come first: the large programs that the others start leave the machine busy with their
+// memory for a while. The bare window's clicks and memory are measured at 1080p alone.
+struct TimedRun {
+  const char* name;
+  void (*run)(benchmark::State&, const Size&, const Program&);
+  const Program* program;
+  int iterations, repetitions;
+  benchmark::TimeUnit unit;
+  bool at_1080p_only;
+};
+constexpr TimedRun kTimedRuns[] = {
+    {"BM_ClickSpots", ClickToScreen, &kSpots, 16, 15, benchmark::kMicrosecond, false},
+    {"BM_ClickFloor", ClickToScreen, &kFloor, 16, 15, benchmark::kMicrosecond, false},
+    {"BM_ClickBareWindow", ClickToScreen, &kBare, 16, 15, benchmark::kMicrosecond, true},
+    {"BM_ClearSpots", Clear, &kSpots, 1, 31, benchmark::kMillisecond, false},
+    {"BM_ClearBareWindow", Clear, &kBare, 1, 31, benchmark::kMillisecond, false},
+    {"BM_StartSpots", StartUp, &kSpots, 1, 21, benchmark::kMillisecond, false},
+    {"BM_StartBareWindow", StartUp, &kBare, 1, 21, benchmark::kMillisecond, false},
+};
+struct MemoryRun {
+  const char* name;
+  const Program* program;
+  int spots;
+  bool at_1080p_only;
+};
+constexpr MemoryRun kMemoryRuns[] = {
+    {"BM_PeakRssSpots", &kSpots, kPlaces, false},
+    {"BM_PeakRssFloor", &kFloor, kPlaces, false},
+    {"BM_PeakRssBareWindow", &kBare, 0, true},
+};
+
 const bool registered = [] {
   for (const Size* size : {&k1080p, &k8K}) {
-    const Size& s = *size;
-    const std::string at = std::string("_") + s.name;
-    auto timed = [&](const std::string& name, auto run, int iterations, int repetitions,
-                     benchmark::TimeUnit unit) {
-      benchmark::RegisterBenchmark((name + at).c_str(), run)
-          ->UseManualTime()
-          ->Iterations(iterations)
-          ->Repetitions(repetitions)
-          ->ReportAggregatesOnly(true)
-          ->Unit(unit);
-    };
-    // Clicks first: the large programs that the others start leave the machine busy with
-    // their memory for a while.
-    timed(
-        "BM_ClickSpots", [&s](benchmark::State& st) { ClickToScreen(st, s, kSpots); }, 16, 15,
-        benchmark::kMicrosecond);
-    timed(
-        "BM_ClickFloor", [&s](benchmark::State& st) { ClickToScreen(st, s, kFloor); }, 16, 15,
-        benchmark::kMicrosecond);
-    if (size == &k1080p)
-      timed(
-          "BM_ClickBareWindow", [&s](benchmark::State& st) { ClickToScreen(st, s, kBare); }, 16, 15,
-          benchmark::kMicrosecond);
-    timed(
-        "BM_ClearSpots", [&s](benchmark::State& st) { Clear(st, s, kSpots); }, 1, 31,
-        benchmark::kMillisecond);
-    timed(
-        "BM_ClearBareWindow", [&s](benchmark::State& st) { Clear(st, s, kBare); }, 1, 31,
-        benchmark::kMillisecond);
-    timed(
-        "BM_StartSpots", [&s](benchmark::State& st) { StartUp(st, s, kSpots); }, 1, 21,
-        benchmark::kMillisecond);
-    timed(
-        "BM_StartBareWindow", [&s](benchmark::State& st) { StartUp(st, s, kBare); }, 1, 21,
-        benchmark::kMillisecond);
-    auto memory = [&](const std::string& name, const Program& program, int spots) {
+    const std::string at = std::string("_") + size->name;
+    for (const TimedRun& t : kTimedRuns) {
+      if (t.at_1080p_only && size != &k1080p) continue;
       benchmark::RegisterBenchmark(
-          (name + at).c_str(),
-          [&s, &program, spots](benchmark::State& st) { PeakMemory(st, s, program, spots); })
+          (t.name + at).c_str(), [t, size](benchmark::State& st) { t.run(st, *size, *t.program); })
+          ->UseManualTime()
+          ->Iterations(t.iterations)
+          ->Repetitions(t.repetitions)
+          ->ReportAggregatesOnly(true)
+          ->Unit(t.unit);
+    }
+    for (const MemoryRun& m : kMemoryRuns) {
+      if (m.at_1080p_only && size != &k1080p) continue;
+      benchmark::RegisterBenchmark(
+          (m.name + at).c_str(),
+          [m, size](benchmark::State& st) { PeakMemory(st, *size, *m.program, m.spots); })
           ->Iterations(1)
           ->Repetitions(3)
           ->ReportAggregatesOnly(true);
-    };
-    memory("BM_PeakRssSpots", kSpots, kPlaces);
-    memory("BM_PeakRssFloor", kFloor, kPlaces);
-    if (size == &k1080p) memory("BM_PeakRssBareWindow", kBare, 0);
+    }
   }
   return true;
 }();

@@ -116,8 +116,6 @@ class SdlDesktop : public TDesktop {
     return w <= display.w && h <= display.h ? window_ : nullptr;
   }
 
- public:
- private:
   static constexpr std::uint32_t kBellSound = 1;  // the id of our one sound
   static constexpr Uint64 kSoundRetryMs = 5000;
 
@@ -162,6 +160,7 @@ class SdlWindow {
   // On X11: what was blacked out since the last show, which the display shows black itself.
   void* x_display_ = nullptr;
   unsigned long x_window_ = 0;
+  unsigned long x_black_ = 0;  // the window's black pixel
   TRegion black_;
 };
 
@@ -199,7 +198,7 @@ SdlWindow::SdlWindow(TForm& form, SdlDesktop& desktop, const TRect& monitor)
   if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     WatchX11Window(info.info.x11.window);
     // The display shows the black, and the program puts only what it drew.
-    PaintX11BackgroundBlack(info.info.x11.display, info.info.x11.window);
+    x_black_ = PaintX11BackgroundBlack(info.info.x11.display, info.info.x11.window);
     DropX11KeyReleases(info.info.x11.display);
     // The display shows a clear black itself, in one request with the next show, where the
     // black would otherwise be put from the picture.
@@ -277,7 +276,7 @@ void SdlWindow::Show(const TRegion& changed) {
         put = Intersect(black_[i], changed[k]) == black_[i];
       if (!put) boxes[count++] = black_[i];
     }
-    if (count > 0) ShowX11Black(x_display_, x_window_, boxes, count);
+    if (count > 0) ShowX11Black(x_display_, x_window_, x_black_, boxes, count);
     black_ = {};
   }
   if (changed.IsEmpty() || surface_ == nullptr) return;
@@ -446,7 +445,7 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
   window.Show(form.Canvas->TakeChanged());
 
   // Later, a size that has no picture (a window grown beyond memory) is shown as an error
-  // once, and the program goes on drawing on its own picture until a size fits again.
+  // once, and the program goes on without a picture until a size fits again.
   bool without_picture = false;
   auto handle = [&](const SDL_Event& e) {
     // SDL quits when it loses the compositor too: that is no close by the user.

@@ -182,11 +182,8 @@ void WatchX11Window(unsigned long window) {
   watched_window = window;
 }
 
-namespace {
-unsigned long black_pixel = 0;  // the window's, opaque
-}  // namespace
-
-void ShowX11Black(void* display, unsigned long window, const TRect* rects, int count) {
+void ShowX11Black(void* display, unsigned long window, unsigned long black, const TRect* rects,
+                  int count) {
   auto* d = static_cast<Display*>(display);
   std::vector<XRectangle> boxes;
   for (int i = 0; i < count; ++i)
@@ -194,25 +191,26 @@ void ShowX11Black(void* display, unsigned long window, const TRect* rects, int c
                      static_cast<unsigned short>(rects[i].Width()),
                      static_cast<unsigned short>(rects[i].Height())});
   XGCValues values{};
-  values.foreground = black_pixel;
+  values.foreground = black;
   GC gc = XCreateGC(d, window, GCForeground, &values);
   XFillRectangles(d, window, gc, boxes.data(), count);
   XFreeGC(d, gc);
   XFlush(d);
 }
 
-void PaintX11BackgroundBlack(void* display, unsigned long window) {
+unsigned long PaintX11BackgroundBlack(void* display, unsigned long window) {
   auto* d = static_cast<Display*>(display);
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(d, window, &attributes) == 0) return;
+  if (XGetWindowAttributes(d, window, &attributes) == 0) return 0;
   const Visual* v = attributes.visual;
   // A visual with more bits than its colours has alpha there: opaque means all of them set.
   const unsigned long colours = v->red_mask | v->green_mask | v->blue_mask;
   const unsigned long all = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
-  black_pixel = all & ~colours;
-  XSetWindowBackground(d, window, black_pixel);
+  const unsigned long black = all & ~colours;
+  XSetWindowBackground(d, window, black);
   XClearWindow(d, window);
   XFlush(d);
+  return black;
 }
 
 namespace {

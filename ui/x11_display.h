@@ -35,8 +35,10 @@ void DropX11KeyReleases(void* display);
 
 // Gives the window an opaque black background and shows it: from now on the display itself
 // shows black wherever the program has put nothing (a new window, an exposed part, a new
-// size), so that only what was drawn needs putting.
-void PaintX11BackgroundBlack(void* display, unsigned long window);
+// size), so that only what was drawn needs putting. Returns that black as the window's
+// pixel value.
+unsigned long PaintX11BackgroundBlack(void* display, unsigned long window);
 
-// Shows these rectangles of the window black, in one request, as its background shows them.
-void ShowX11Black(void* display, unsigned long window, const TRect* rects, int count);
+// Shows these rectangles of the window in that black, in one request.
+void ShowX11Black(void* display, unsigned long window, unsigned long black, const TRect* rects,
+                  int count);
