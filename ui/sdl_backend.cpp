@@ -16,11 +16,15 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "ui/bell.h"
 #include "ui/desktop.h"
 #include "ui/sdl_events.h"
 #include "ui/sysutils.h"
+#include "ui/touched_pages.h"
 #include "ui/wayland_display.h"
 #include "ui/x11_display.h"
 
@@ -151,6 +155,7 @@ class SdlWindow {
  private:
   void SetIcon(TPixelImage& icon);
   void FreePicture();
+  void GiveMemoryAtOnce();
 
   TForm& form_;
   SdlDesktop& desktop_;
@@ -162,6 +167,11 @@ class SdlWindow {
   unsigned long x_window_ = 0;
   unsigned long x_black_ = 0;  // the window's black pixel
   TRegion black_;
+  // Making the surface's pages resident, on the side.
+  std::thread resident_;
+  // Columns that the display server reads with the next show, to read each page of the
+  // picture once.
+  std::vector<int> columns_to_read_;
 };
 
 // Where a maximised window opens: the work area of the monitor, where there are panels and
@@ -230,6 +240,7 @@ SdlWindow::~SdlWindow() {
   FreePicture();
   desktop_.SetWindow(nullptr);
   WatchX11Window(0);  // its errors from here on are of the program's own closing
+  if (resident_.joinable()) resident_.join();
   SDL_DestroyWindow(window_);
 }
 
@@ -245,6 +256,8 @@ void SdlWindow::AttachSurface() {
   // 32767 by 32767 would be gigabytes.
   image.Lend(nullptr, 0, 0, 0);
   FreePicture();
+  columns_to_read_.clear();
+  if (resident_.joinable()) resident_.join();  // before SDL frees the old surface
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
   const SDL_PixelFormat* f = surface_->format;
@@ -252,6 +265,7 @@ void SdlWindow::AttachSurface() {
     // Without alpha a fresh surface's zeros are black: only what is drawn is written.
     image.Lend(static_cast<TPixel*>(surface_->pixels), surface_->w, surface_->h,
                surface_->pitch / 4, f->Amask == 0);
+    if (f->Amask == 0) GiveMemoryAtOnce();
   } else {
     // Drawn on pixels of its own, and converted to the window's layout where shown.
     image.Resize(surface_->w, surface_->h);
@@ -263,6 +277,25 @@ void SdlWindow::AttachSurface() {
     }
   }
   form_.Canvas->MarkDrawnChanged();
+}
+
+// Up to a 4K screen's, the picture gets all its memory at start, in the program and in the
+// display server, which each map shared memory page by page at its first touch: else the
+// first spot drawn at a place costs up to 2 ms of page faults at 1920 by 1080. A larger
+// picture gets memory only where it is drawn: there the memory saved weighs more.
+constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
+
+void SdlWindow::GiveMemoryAtOnce() {
+  const std::size_t bytes =
+      static_cast<std::size_t>(surface_->pitch) * static_cast<std::size_t>(surface_->h);
+  if (bytes > kMemoryAtOnceAtMost) return;
+  void* pixels = surface_->pixels;
+  try {
+    resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });
+  } catch (const std::system_error&) {
+    MakeResident(pixels, bytes);
+  }
+  if (x_display_ != nullptr) columns_to_read_ = ColumnsOnEveryPage(surface_->w, 4);
 }
 
 void SdlWindow::Show(const TRegion& changed) {
@@ -279,17 +312,21 @@ void SdlWindow::Show(const TRegion& changed) {
     if (count > 0) ShowX11Black(x_display_, x_window_, x_black_, boxes, count);
     black_ = {};
   }
-  if (changed.IsEmpty() || surface_ == nullptr) return;
-  SDL_Rect rects[TRegion::MaxBoxes];
+  if (surface_ == nullptr || (changed.IsEmpty() && columns_to_read_.empty())) return;
+  std::vector<SDL_Rect> rects;
+  rects.reserve(static_cast<std::size_t>(changed.Count()) + columns_to_read_.size());
   for (int i = 0; i < changed.Count(); ++i) {
     const TRect& box = changed[i];
-    rects[i] = {box.Left, box.Top, box.Width(), box.Height()};
+    rects.push_back({box.Left, box.Top, box.Width(), box.Height()});
     if (picture_ != nullptr) {
-      SDL_Rect to = rects[i];
-      SDL_BlitSurface(picture_, &rects[i], surface_, &to);
+      SDL_Rect to = rects.back();
+      SDL_BlitSurface(picture_, &rects.back(), surface_, &to);
     }
   }
-  SDL_UpdateWindowSurfaceRects(window_, rects, changed.Count());
+  // Behind what changed, so that it shows first; the columns show what is there already.
+  for (int x : columns_to_read_) rects.push_back({x, 0, 1, surface_->h});
+  columns_to_read_.clear();
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlWindow::EndIfConnectionLost() const {
