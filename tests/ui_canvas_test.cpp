@@ -187,8 +187,8 @@ TEST(TCanvas, ABlackOutThatTheWindowShowsItselfIsNotCountedAsChanged) {
   canvas.TakeChanged();
   std::vector<TRect> told;
   for (bool shows : {false, true}) {
-    canvas.OnBlackOut = [&](const TRegion& drawn) {
-      told.push_back(drawn.Bounds());
+    canvas.OnBlackOut = [&](const std::vector<TRect>& drawn) {
+      for (const TRect& r : drawn) told.push_back(r);
       EXPECT_EQ(static_cast<TColor>(canvas.Pixels[15][15]), clWhite) << "told before";
       return shows;
     };
@@ -275,6 +275,68 @@ TEST(TRegion, KeepsFarApartChangesApartAndMergesTheRest) {
   boxes.back() = {last - 10, 0, last + 1, 1};
   ASSERT_EQ(region.Count(), TRegion::MaxBoxes);
   for (int i = 0; i < region.Count(); ++i) EXPECT_EQ(region[i], boxes[static_cast<std::size_t>(i)]);
+}
+
+TEST(TRegion, BandsCoverTheBoxesInWholeRowsJoiningRunsThatLieClose) {
+  struct Case {
+    const char* why;
+    std::vector<TRect> added;
+    int join_gap;
+    std::vector<TRect> bands;
+  } cases[] = {
+      {"nothing", {}, 4, {}},
+      {"a row of spots a small gap apart is one band",
+       {{0, 0, 10, 10}, {13, 0, 23, 10}, {26, 0, 36, 10}},
+       4,
+       {{0, 0, 36, 10}}},
+      {"a gap wider than the join stays open",
+       {{0, 0, 10, 10}, {15, 0, 25, 10}},
+       4,
+       {{0, 0, 10, 10}, {15, 0, 25, 10}}},
+      {"boxes at different heights: joined only in the rows they share",
+       {{0, 0, 10, 10}, {12, 5, 22, 15}},
+       4,
+       {{0, 0, 10, 5}, {0, 5, 22, 10}, {12, 10, 22, 15}}},
+      {"bands whose joined runs are the same are one",
+       {{0, 0, 10, 10}, {12, 0, 20, 5}, {13, 5, 20, 10}},
+       4,
+       {{0, 0, 20, 10}}},
+      {"rows between boxes are left out",
+       {{0, 0, 10, 3}, {0, 6, 10, 9}},
+       4,
+       {{0, 0, 10, 3}, {0, 6, 10, 9}}},
+      {"a box inside another's rows",
+       {{0, 0, 30, 30}, {40, 10, 45, 20}},
+       100,
+       {{0, 0, 30, 10}, {0, 10, 45, 20}, {0, 20, 30, 30}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TRegion region;
+    for (const TRect& r : c.added) region.Add(r);
+    const std::vector<TRect> bands = region.Bands(c.join_gap);
+    EXPECT_EQ(bands, c.bands);
+    // Each pixel of a box once, and others only between two pixels of boxes in their row.
+    for (int y = -1; y < 32; ++y)
+      for (int x = -1; x < 50; ++x) {
+        int covers = 0;
+        for (const TRect& b : bands)
+          covers += x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
+        bool in_box = false, box_left = false, box_right = false;
+        for (const TRect& r : c.added) {
+          const bool row = y >= r.Top && y < r.Bottom;
+          in_box |= row && x >= r.Left && x < r.Right;
+          box_left |= row && r.Left <= x && x - r.Right < c.join_gap;
+          box_right |= row && r.Right > x && r.Left - x <= c.join_gap;
+        }
+        ASSERT_LE(covers, 1) << x << "," << y;
+        if (in_box) {
+          ASSERT_EQ(covers, 1) << x << "," << y;
+        } else if (covers == 1) {
+          ASSERT_TRUE(box_left && box_right) << x << "," << y;
+        }
+      }
+  }
 }
 
 }  // namespace

@@ -139,13 +139,22 @@ void TCanvas::DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channe
              static_cast<int>(drawn_right), static_cast<int>(drawn_bottom)});
 }
 
+// Runs of a row this close are blacked as one: the black between them is cheaper to fill
+// again than to start another run (about 1 KB of stores, here and in a display server), and
+// with less than a page of it no page is written that the runs leave alone.
+constexpr int kJoinedAcross = 256;
+
 void TCanvas::BlackOut() {
-  const bool shown = OnBlackOut && !drawn_.IsEmpty() && OnBlackOut(drawn_);
-  for (int i = 0; i < drawn_.Count(); ++i) {
-    const TRect r = Intersect(drawn_[i], image_.Bounds());
+  if (drawn_.IsEmpty()) return;
+  // Outside what was drawn the image is black already, also between the runs joined.
+  const std::vector<TRect> bands = drawn_.Bands(kJoinedAcross);
+  const bool shown = OnBlackOut && OnBlackOut(bands);
+  for (const TRect& band : bands) {
+    const TRect r = Intersect(band, image_.Bounds());
     for (int y = r.Top; y < r.Bottom; ++y) FillRow(image_.Row(y) + r.Left, r.Width(), BlackPixel);
-    if (!shown) changed_.Add(r);
   }
+  if (!shown)
+    for (int i = 0; i < drawn_.Count(); ++i) changed_.Add(drawn_[i]);
   drawn_ = {};
 }
 

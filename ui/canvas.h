@@ -10,6 +10,7 @@
 #include <functional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ui/graphics.h"
 #include "ui/image.h"
@@ -99,10 +100,11 @@ class TCanvas {
   // black wherever nothing was put needs to show the whole picture again.
   void MarkDrawnChanged() { changed_ = drawn_; }
 
-  // Told of a black-out of the whole image before the image is blacked, with where it was
-  // drawn on: a window that can show black itself (with its next show) says so, and that is
-  // not counted as changed, so that the black is not put from the picture.
-  std::function<bool(const TRegion&)> OnBlackOut;
+  // Told of a black-out of the whole image before the image is blacked, with rectangles
+  // that cover where it was drawn on and are black elsewhere: a window that can show black
+  // itself (with its next show) says so, and that is not counted as changed, so that the
+  // black is not put from the picture.
+  std::function<bool(const std::vector<TRect>&)> OnBlackOut;
 
  private:
   void Changed(const TRect& rect) {

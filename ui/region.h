@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "ui/graphics.h"
 
@@ -22,6 +23,10 @@ class TRegion {
   const TRect& operator[](int i) const { return boxes_[static_cast<std::size_t>(i)]; }
   // The one rectangle around all of it.
   TRect Bounds() const;
+  // The same pixels as rectangles of whole rows that do not overlap: bands from top to
+  // bottom, each its runs from left to right, where runs in a row up to `join_gap` pixels
+  // apart are one, the pixels between them too.
+  std::vector<TRect> Bands(int join_gap) const;
 
  private:
   std::array<TRect, MaxBoxes> boxes_{};

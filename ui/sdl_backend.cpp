@@ -214,8 +214,8 @@ SdlWindow::SdlWindow(TForm& form, SdlDesktop& desktop, const TRect& monitor)
     // black would otherwise be put from the picture.
     x_display_ = info.info.x11.display;
     x_window_ = info.info.x11.window;
-    form_.Canvas->OnBlackOut = [this](const TRegion& drawn) {
-      for (int i = 0; i < drawn.Count(); ++i) black_.Add(drawn[i]);
+    form_.Canvas->OnBlackOut = [this](const std::vector<TRect>& drawn) {
+      for (const TRect& r : drawn) black_.Add(r);
       return true;
     };
   }
