@@ -9,6 +9,8 @@
 #include "field/registry.h"
 #include "field/spot.h"
 #include "main_form_harness.h"
+#include "ui/canvas.h"
+#include "ui/image.h"
 
 namespace {
 
@@ -71,6 +73,18 @@ void BM_FillWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FillWindow)->Apply(Repeated);
+
+// The same at 7680 by 4320, a picture far larger than the caches.
+void BM_FillWindow8K(benchmark::State& state) {
+  TPixelImage image(7680, 4320);
+  TCanvas canvas(image);
+  canvas.Brush->Color = clSilver;
+  for (auto _ : state) {
+    canvas.FillRect(canvas.ClipRect());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillWindow8K)->Apply(Repeated);
 
 // The spot drawn with the literal steps: per pixel the distance by powers in long double,
 // the brightness rounded, and one checked pixel write.

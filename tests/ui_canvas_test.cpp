@@ -179,6 +179,40 @@ TEST(TCanvas, BlackingOutTheWholeImageCostsWhatWasDrawn) {
       << "all of it, once all was drawn";
 }
 
+// Fills larger than the caches are written around them, in 16-byte stores from the first
+// aligned pixel: whatever column a rectangle starts and ends at, it gets exactly its pixels.
+TEST(TCanvas, AFillLargerThanTheCachesCoversExactlyItsRectangle) {
+  constexpr int kSide = 3000;  // 36 MB a fill of it all
+  TPixelImage image(kSide, kSide);
+  TCanvas canvas(image);
+  struct Case {
+    const char* name;
+    TRect rect;
+  };
+  for (const auto& [name, rect] : {Case{"aligned at both ends", {0, 0, kSide, kSide}},
+                                   {"one in, three short", {1, 2, kSide - 3, kSide - 1}},
+                                   {"two in, two short", {2, 0, kSide - 2, kSide}},
+                                   {"three in, one short", {3, 1, kSide - 1, kSide}}}) {
+    canvas.Brush->Color = kMark;
+    canvas.FillRect(canvas.ClipRect());
+    canvas.Brush->Color = clWhite;
+    canvas.FillRect(rect);
+    long long wrong = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const bool inside = x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom;
+        wrong += image.Row(y)[x] != PixelFromColor(inside ? clWhite : kMark);
+      }
+    EXPECT_EQ(wrong, 0) << name;
+  }
+  canvas.Brush->Color = clBlack;
+  canvas.FillRect(canvas.ClipRect());
+  long long black = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) black += image.Row(y)[x] == BlackPixel;
+  EXPECT_EQ(black, 1LL * kSide * kSide) << "a clear of it all, too";
+}
+
 TEST(TCanvas, ABlackOutThatTheWindowShowsItselfIsNotCountedAsChanged) {
   TPixelImage image(100, 80);
   TCanvas canvas(image);

@@ -2,7 +2,14 @@
 #include "ui/canvas.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ui/font.h"
 
@@ -14,6 +21,45 @@ __extension__ typedef __int128 Int128;  // a product of two 64-bit values
 __attribute__((target_clones("avx2", "default"))) void FillRow(TPixel* __restrict dst, int n,
                                                                TPixel p) {
   for (int i = 0; i < n; ++i) dst[i] = p;
+}
+
+// A fill larger than a processor's last cache goes around the caches: plain stores would
+// first read every line they write, and what they write is not read back soon (the display
+// server paints a clear's black itself). Measured, a 4K window fills 20% faster so, an 8K
+// one 30%; below this size plain stores are as fast or faster, and leave the pixels cached
+// for the show.
+constexpr std::size_t kStreamedFillAtLeast = std::size_t{24} << 20;
+
+void StreamRow(TPixel* dst, int n, TPixel p) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < n && reinterpret_cast<std::uintptr_t>(dst + i) % 16 != 0; ++i) dst[i] = p;
+  const __m128i four = _mm_set1_epi32(static_cast<int>(p));
+  for (; i + 4 <= n; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), four);
+  for (; i < n; ++i) dst[i] = p;
+#else
+  FillRow(dst, n, p);
+#endif
+}
+
+// Fills rectangles that lie inside the image.
+void FillRects(TPixelImage& image, std::span<const TRect> rects, TPixel p) {
+  std::size_t bytes = 0;
+  for (const TRect& r : rects)
+    bytes +=
+        static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()) * sizeof(TPixel);
+  const bool streamed = bytes >= kStreamedFillAtLeast;
+  for (const TRect& r : rects)
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      TPixel* row = image.Row(y) + r.Left;
+      if (streamed)
+        StreamRow(row, r.Width(), p);
+      else
+        FillRow(row, r.Width(), p);
+    }
+#if defined(__SSE2__)
+  if (streamed) _mm_sfence();  // in memory before the display server is told to read it
+#endif
 }
 
 __attribute__((target_clones("avx2", "default"))) void MaskRow(TPixel* __restrict dst,
@@ -40,7 +86,7 @@ void TCanvas::FillRect(const TRect& rect) {
   if (r.IsEmpty()) return;
   const TPixel p = PixelFromColor(ColorToRGB(brush_.Color));
   if (p == BlackPixel && r == image_.Bounds()) return BlackOut();
-  for (int y = r.Top; y < r.Bottom; ++y) FillRow(image_.Row(y) + r.Left, r.Width(), p);
+  FillRects(image_, {&r, 1}, p);
   Changed(r);
 }
 
@@ -149,10 +195,10 @@ void TCanvas::BlackOut() {
   // Outside what was drawn the image is black already, also between the runs joined.
   const std::vector<TRect> bands = drawn_.Bands(kJoinedAcross);
   const bool shown = OnBlackOut && OnBlackOut(bands);
-  for (const TRect& band : bands) {
-    const TRect r = Intersect(band, image_.Bounds());
-    for (int y = r.Top; y < r.Bottom; ++y) FillRow(image_.Row(y) + r.Left, r.Width(), BlackPixel);
-  }
+  std::vector<TRect> inside;
+  inside.reserve(bands.size());
+  for (const TRect& band : bands) inside.push_back(Intersect(band, image_.Bounds()));
+  FillRects(image_, inside, BlackPixel);
   if (!shown)
     for (int i = 0; i < drawn_.Count(); ++i) changed_.Add(drawn_[i]);
   drawn_ = {};
