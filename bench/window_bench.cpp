@@ -73,6 +73,17 @@ BENCHMARK(BM_ShowSpotRect)
     ->MinTime(0.05)
     ->ReportAggregatesOnly(true);
 
+// What any show costs SDL whatever its size, a round trip to the X server: a figure beside
+// the two above, with no goal.
+void BM_ShowOnePixel(benchmark::State& state) {
+  ShowRects(state, {960, 540, 1, 1});
+}
+BENCHMARK(BM_ShowOnePixel)
+    ->UseRealTime()
+    ->Repetitions(11)
+    ->MinTime(0.05)
+    ->ReportAggregatesOnly(true);
+
 void BM_ShowWholeFrame(benchmark::State& state) {
   ShowRects(state, {0, 0, kWidth, kHeight});
 }
