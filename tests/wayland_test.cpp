@@ -133,7 +133,12 @@ TEST_P(SpotsOnWayland, TheCompositorGoingAwayEndsItWithOneLineAndOne) {
   EXPECT_EQ(spots->Process().Wait(5000), 1);
   const auto lines = spots->ErrorLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.back().find("lost the connection"), std::string::npos) << spots->Errors();
+  // Through Xwayland the window may be gone a moment before the connection is, and Spots may
+  // learn of that first (seen on two busy cores): either is the one line of such an end.
+  const bool lost = lines.back().find("lost the connection") != std::string::npos;
+  const bool destroyed =
+      GetParam() && lines.back().find("the window was destroyed") != std::string::npos;
+  EXPECT_TRUE(lost || destroyed) << spots->Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeAndXwayland, SpotsOnWayland, ::testing::Bool(),
