@@ -174,29 +174,6 @@ void PeakMemory(benchmark::State& state, const Size& size, const Program& progra
   }
 }
 
-void ClickToScreen(benchmark::State& state, const Size& size, const Program& program) {
-  XSession& screen = Screen(size);
-  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
-  screen.SetRootColour(kGrey);
-  auto child = Start(screen, program);
-  if (!child) return state.SkipWithError("no first frame");
-  int i = 0;
-  for (auto _ : state) {
-    if (i == kPlaces) {  // the screen is full: a right click clears it, untimed
-      screen.FakeClick(Place(size, 0).first, Place(size, 0).second, 3);
-      for (int k = 0; k < kPlaces; ++k)
-        screen.WaitForPixel(Place(size, k).first, Place(size, k).second, kBlack, 5000);
-      i = 0;
-    }
-    const auto [x, y] = Place(size, i++);
-    const auto start = Clock::now();
-    screen.FakeClick(x, y);
-    if (!screen.WaitForPixel(x, y, kWhite, 5000, kPollUs)) return state.SkipWithError("no spot");
-    state.SetIterationTime(Seconds(start));
-  }
-  Stop(screen, std::move(child));
-}
-
 // Waits until the centres of all places are black, looking at each row of places at once:
 // a look costs a round trip to the server, which should not outweigh what is timed.
 bool AllBlack(XSession& screen, const Size& size) {
@@ -214,6 +191,28 @@ bool AllBlack(XSession& screen, const Size& size) {
     }
   }
   return true;
+}
+
+void ClickToScreen(benchmark::State& state, const Size& size, const Program& program) {
+  XSession& screen = Screen(size);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
+  auto child = Start(screen, program);
+  if (!child) return state.SkipWithError("no first frame");
+  int i = 0;
+  for (auto _ : state) {
+    if (i == kPlaces) {  // the screen is full: a right click clears it, untimed
+      screen.FakeClick(Place(size, 0).first, Place(size, 0).second, 3);
+      if (!AllBlack(screen, size)) return state.SkipWithError("not cleared");
+      i = 0;
+    }
+    const auto [x, y] = Place(size, i++);
+    const auto start = Clock::now();
+    screen.FakeClick(x, y);
+    if (!screen.WaitForPixel(x, y, kWhite, 5000, kPollUs)) return state.SkipWithError("no spot");
+    state.SetIterationTime(Seconds(start));
+  }
+  Stop(screen, std::move(child));
 }
 
 // A right click on a screen of 40 spots until every one of them is black.
@@ -291,20 +290,21 @@ void BM_DrainRightClicks(benchmark::State& state) {
   auto child = Start(screen, kSpots);
   if (!child) return state.SkipWithError("no first frame");
   if (!PlaceSpots(screen, k1080p, kPlaces)) return state.SkipWithError("no spot");
+  const auto [first_x, first_y] = Place(k1080p, 0);
   for (auto _ : state) {
     // Black where the last click goes, so that its spot shows it is drained.
-    screen.FakeClick(Place(k1080p, 0).first, Place(k1080p, 0).second, 3);
+    screen.FakeClick(first_x, first_y, 3);
     if (!AllBlack(screen, k1080p)) return state.SkipWithError("not cleared");
     child->Signal(SIGSTOP);
     for (int i = 0; i < 100000; ++i) {
       screen.FakeClick(Place(k1080p, i % kPlaces).first, Place(k1080p, i % kPlaces).second, 3);
       if (i % 16 == 15) screen.Sync();
     }
-    screen.FakeClick(Place(k1080p, 0).first, Place(k1080p, 0).second);
+    screen.FakeClick(first_x, first_y);
     screen.Sync();
     const auto start = Clock::now();
     child->Signal(SIGCONT);
-    if (!screen.WaitForPixel(Place(k1080p, 0).first, Place(k1080p, 0).second, kWhite, 120000, 200))
+    if (!screen.WaitForPixel(first_x, first_y, kWhite, 120000, 200))
       return state.SkipWithError("the backlog did not drain");
     state.SetIterationTime(Seconds(start));
   }

@@ -193,12 +193,10 @@ constexpr int kJoinedAcross = 256;
 void TCanvas::BlackOut() {
   if (drawn_.IsEmpty()) return;
   // Outside what was drawn the image is black already, also between the runs joined.
-  const std::vector<TRect> bands = drawn_.Bands(kJoinedAcross);
+  std::vector<TRect> bands = drawn_.Bands(kJoinedAcross);
   const bool shown = OnBlackOut && OnBlackOut(bands);
-  std::vector<TRect> inside;
-  inside.reserve(bands.size());
-  for (const TRect& band : bands) inside.push_back(Intersect(band, image_.Bounds()));
-  FillRects(image_, inside, BlackPixel);
+  for (TRect& band : bands) band = Intersect(band, image_.Bounds());
+  FillRects(image_, bands, BlackPixel);
   if (!shown)
     for (int i = 0; i < drawn_.Count(); ++i) changed_.Add(drawn_[i]);
   drawn_ = {};
