@@ -4,7 +4,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: spots [--help | --version]\n"
+    " [--help | --version]\n"
     "Opens a black window over the whole screen to place discs of light on.\n"
     "\n"
     "  left click   place a spot where the button is released; spots keep 200 pixels\n"
@@ -20,16 +20,18 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
+TCommandLine ReadCommandLine(const std::string& program,
+                             const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
   const std::string& first = arguments.front();
   if (arguments.size() == 1 && first == "--help")
-    return {.Action = TCommandLine::Answer, .Text = kUsage, .ExitCode = 0};
+    return {.Action = TCommandLine::Answer, .Text = "Usage: " + program + kUsage, .ExitCode = 0};
   if (arguments.size() == 1 && first == "--version")
-    return {.Action = TCommandLine::Answer, .Text = "spots " SPOTS_VERSION "\n", .ExitCode = 0};
+    return {
+        .Action = TCommandLine::Answer, .Text = program + " " SPOTS_VERSION "\n", .ExitCode = 0};
   // The first that is not understood; the known ones go alone.
   const std::string& wrong = first == "--help" || first == "--version" ? arguments[1] : first;
   return {.Action = TCommandLine::Mistake,
-          .Text = "spots: unknown argument '" + wrong + "' (see spots --help)\n",
+          .Text = program + ": unknown argument '" + wrong + "' (see " + program + " --help)\n",
           .ExitCode = 2};
 }

@@ -12,4 +12,5 @@ struct TCommandLine {
   int ExitCode = 0;
 };
 
-TCommandLine ReadCommandLine(const std::vector<std::string>& arguments);
+// `program` is the program's name, as its messages call it.
+TCommandLine ReadCommandLine(const std::string& program, const std::vector<std::string>& arguments);

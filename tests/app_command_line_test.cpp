@@ -23,7 +23,7 @@ TEST(ReadCommandLine, RunsWithoutArgumentsAnswersTwoAndNamesTheRest) {
       {"an empty argument", {""}, TCommandLine::Mistake, "''", 2},
   };
   for (const Case& c : cases) {
-    const TCommandLine got = ReadCommandLine(c.arguments);
+    const TCommandLine got = ReadCommandLine("spots", c.arguments);
     EXPECT_EQ(got.Action, c.action) << c.why;
     EXPECT_NE(got.Text.find(c.said), std::string::npos) << c.why << ": " << got.Text;
     EXPECT_EQ(got.ExitCode, c.exit_code) << c.why;
@@ -31,6 +31,12 @@ TEST(ReadCommandLine, RunsWithoutArgumentsAnswersTwoAndNamesTheRest) {
       EXPECT_EQ(got.Text.find('\n'), got.Text.size() - 1) << c.why << ": one line";
     }
   }
+}
+
+TEST(ReadCommandLine, NamesTheProgramAsItIsCalled) {
+  EXPECT_EQ(ReadCommandLine("dots", {"-x"}).Text,
+            "dots: unknown argument '-x' (see dots --help)\n");
+  EXPECT_EQ(ReadCommandLine("dots", {"--help"}).Text.rfind("Usage: dots [", 0), 0u);
 }
 
 }  // namespace

@@ -163,10 +163,12 @@ TEST(TCanvas, BlackingOutTheWholeImageCostsWhatWasDrawn) {
   canvas.TakeChanged();
   canvas.Brush->Color = clBlack;
   canvas.FillRect(canvas.ClipRect());
-  const TRegion changed = canvas.TakeChanged();
+  const TChanges changed = canvas.TakeChanged();
   long long area = 0;
-  for (int i = 0; i < changed.Count(); ++i) area += 1LL * changed[i].Width() * changed[i].Height();
+  for (int i = 0; i < changed.Blacked.Count(); ++i)
+    area += 1LL * changed.Blacked[i].Width() * changed.Blacked[i].Height();
   EXPECT_EQ(area, 1 + 100 * 60) << "only what was drawn is filled and shown";
+  EXPECT_TRUE(changed.Drawn.IsEmpty()) << "blacked, not drawn";
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[3][4]), clBlack);
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[550][530]), clBlack);
   canvas.FillRect(canvas.ClipRect());
@@ -213,30 +215,32 @@ TEST(TCanvas, AFillLargerThanTheCachesCoversExactlyItsRectangle) {
   EXPECT_EQ(black, 1LL * kSide * kSide) << "a clear of it all, too";
 }
 
-TEST(TCanvas, ABlackOutThatTheWindowShowsItselfIsNotCountedAsChanged) {
+// A window that shows black itself needs to know which boxes were blacked and which drawn
+// after: what is drawn again over a black-out (the panel) is put, the rest shown black.
+TEST(TCanvas, ABlackOutIsHandedOverApartFromWhatIsDrawnAfterIt) {
   TPixelImage image(100, 80);
   TCanvas canvas(image);
   canvas.Brush->Color = clWhite;
   canvas.FillRect({10, 10, 20, 20});
+  canvas.FillRect({60, 40, 70, 50});
   canvas.TakeChanged();
-  std::vector<TRect> told;
-  for (bool shows : {false, true}) {
-    canvas.OnBlackOut = [&](const std::vector<TRect>& drawn) {
-      for (const TRect& r : drawn) told.push_back(r);
-      EXPECT_EQ(static_cast<TColor>(canvas.Pixels[15][15]), clWhite) << "told before";
-      return shows;
-    };
-    canvas.Brush->Color = clWhite;
-    canvas.FillRect({10, 10, 20, 20});
-    canvas.TakeChanged();
-    canvas.Brush->Color = clBlack;
-    canvas.FillRect(canvas.ClipRect());
-    EXPECT_EQ(static_cast<TColor>(canvas.Pixels[15][15]), clBlack) << "the picture is black";
-    EXPECT_EQ(canvas.TakeChanged().IsEmpty(), shows) << "shown by the window: nothing to put";
-  }
-  EXPECT_EQ(told, (std::vector<TRect>{{10, 10, 20, 20}, {10, 10, 20, 20}}));
+  canvas.Brush->Color = clBlack;
   canvas.FillRect(canvas.ClipRect());
-  EXPECT_EQ(told.size(), 2u) << "nothing drawn, nothing to tell";
+  canvas.Brush->Color = clWhite;
+  canvas.FillRect({0, 0, 5, 5});
+  const TChanges changes = canvas.TakeChanged();
+  ASSERT_EQ(changes.Blacked.Count(), 2);
+  EXPECT_EQ(changes.Blacked[0], (TRect{10, 10, 20, 20}));
+  EXPECT_EQ(changes.Blacked[1], (TRect{60, 40, 70, 50}));
+  EXPECT_EQ(changes.Drawn.Bounds(), (TRect{0, 0, 5, 5}));
+  EXPECT_EQ(static_cast<TColor>(canvas.Pixels[15][15]), clBlack) << "black in the picture";
+  EXPECT_EQ(changes.Bounds(), (TRect{0, 0, 70, 50}));
+  EXPECT_TRUE(canvas.TakeChanged().IsEmpty()) << "handed over once";
+  canvas.Brush->Color = clBlack;
+  canvas.FillRect(canvas.ClipRect());
+  canvas.MarkDrawnChanged();
+  EXPECT_EQ(canvas.TakeChanged().Blacked.Bounds(), (TRect{0, 0, 5, 5}))
+      << "a repaint after a black-out still hands the black-out over";
 }
 
 TEST(PixelImage, ResizingKeepsWhatFitsAndBlacksTheRest) {

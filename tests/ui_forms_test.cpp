@@ -6,7 +6,6 @@
 
 #include "fake_desktop.h"
 #include "ui/forms.h"
-#include "ui/monitors.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -103,19 +102,15 @@ TEST_F(ApplicationTest, AnErrorInAHandlerIsShownAndTheFormGoesOn) {
   form.OnPaint = [](TObject*) { throw std::runtime_error("paint failed"); };
   form.OnClick = [](TObject*) { throw 42; };
   TApplication app;
+  app.Title = "spots";
   app.Dispatch(form, {.kind = TWindowEvent::Paint});
   app.Dispatch(form, Down(mbLeft, 1, 1));
   app.Dispatch(form, Up(mbLeft, 1, 1));
   app.Dispatch(form, {.kind = TWindowEvent::KeyDown, .key = 7});
-  const std::string title = app.Title();
+  const std::string title = app.Title;
   EXPECT_EQ(desktop.errors, (std::vector<std::string>{title + ": paint failed", title + ": "}))
       << "an error of no exception class shows an empty message";
   EXPECT_EQ(form.log, (std::vector<std::string>{"down 0 1,1", "key 7"}));
-}
-
-TEST_F(ApplicationTest, TheTitleIsTheProgramsFileNameAlone) {
-  TApplication app;
-  EXPECT_EQ(app.Title(), "ui_tests");
 }
 
 // Stores what it finds of itself while it is being constructed.
@@ -141,7 +136,8 @@ TEST_F(ApplicationTest, CreateFormStoresTheFormFirstAndShowsAnErrorOfOnCreate) {
   EXPECT_TRUE(SelfAwareForm::stored_first);
   EXPECT_EQ(form->created_with, form);
   EXPECT_EQ(app.MainForm(), form);
-  EXPECT_EQ(desktop.errors, (std::vector<std::string>{app.Title() + ": create failed"}));
+  EXPECT_EQ(desktop.errors, (std::vector<std::string>{": create failed"}))
+      << "captioned with the title, empty until the entry point names the program";
 }
 
 // Delivers a fixed list of events, as a window would.
@@ -181,25 +177,6 @@ TEST_F(ApplicationTest, RunWithoutAWindowSystemFails) {
   F* f = nullptr;
   app.CreateForm(f);
   EXPECT_THROW(app.Run(), Exception);
-}
-
-TEST(MonitorUnder, IsTheMonitorHoldingThePointElseTheFirst) {
-  const TRect left{0, 0, 1920, 1080}, right{1920, 0, 3840, 1200};
-  const TRect both[] = {left, right};
-  const struct {
-    const char* why;
-    TPoint p;
-    TRect monitor;
-  } cases[] = {
-      {"on the first", {100, 100}, left},
-      {"on the second", {1920, 5}, right},
-      {"the first's right edge is the second's", {1919, 5}, left},
-      {"below the first, beside the second", {100, 1100}, left},
-      {"off every monitor", {-5, -5}, left},
-      {"the second's bottom row", {3839, 1199}, right},
-  };
-  for (const auto& c : cases) EXPECT_EQ(MonitorUnder(both, c.p), c.monitor) << c.why;
-  EXPECT_TRUE(MonitorUnder({}, {0, 0}).IsEmpty()) << "no monitors known";
 }
 
 }  // namespace

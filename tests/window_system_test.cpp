@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "spots_window.h"
@@ -169,6 +172,22 @@ TEST(SpotsCommandLine, AnswersHelpAndVersionWithoutAWindowAndRefusesTheRest) {
   const auto [said, code] = Output(spots + " --full-screen 2>&1");
   EXPECT_EQ(code, 2);
   EXPECT_EQ(said, "spots: unknown argument '--full-screen' (see spots --help)\n");
+}
+
+TEST(SpotsRenamed, NamesItselfByItsFileNameInEveryMessage) {
+  char folder[] = "/tmp/spots-renamed-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dots = std::string(folder) + "/dots";
+  ASSERT_EQ(std::system(("cp " SPOTS_PROGRAM " " + dots).c_str()), 0);
+  const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY " + dots;
+  EXPECT_EQ(Output(run + " 2>&1"),
+            (std::pair<std::string, int>{
+                "dots: cannot open a window: no display (DISPLAY is not set)\n", 1}));
+  EXPECT_EQ(Output(run + " -x 2>&1"),
+            (std::pair<std::string, int>{"dots: unknown argument '-x' (see dots --help)\n", 2}));
+  EXPECT_EQ(Output(run + " --version").first, "dots " SPOTS_VERSION "\n");
+  std::remove(dots.c_str());
+  rmdir(folder);
 }
 
 // Spots on screens of other depths: 30 bits exact, 16 as near as its channels allow, 8 a

@@ -194,16 +194,17 @@ void TCanvas::BlackOut() {
   if (drawn_.IsEmpty()) return;
   // Outside what was drawn the image is black already, also between the runs joined.
   std::vector<TRect> bands = drawn_.Bands(kJoinedAcross);
-  const bool shown = OnBlackOut && OnBlackOut(bands);
-  for (TRect& band : bands) band = Intersect(band, image_.Bounds());
+  for (TRect& band : bands) {
+    band = Intersect(band, image_.Bounds());
+    blacked_.Add(band);
+  }
   FillRects(image_, bands, BlackPixel);
-  if (!shown)
-    for (int i = 0; i < drawn_.Count(); ++i) changed_.Add(drawn_[i]);
   drawn_ = {};
 }
 
-TRegion TCanvas::TakeChanged() {
-  const TRegion r = changed_;
+TChanges TCanvas::TakeChanged() {
+  TChanges changes{.Blacked = blacked_, .Drawn = changed_};
+  blacked_ = {};
   changed_ = {};
-  return r;
+  return changes;
 }

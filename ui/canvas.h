@@ -4,10 +4,9 @@
 // drawn over. Everything outside the image is clipped away silently. The canvas remembers
 // the boxes around what it changed, so that a window can show just that, and the boxes
 // around all it drew, so that blacking out the whole image costs what was drawn: the image
-// is black where the canvas has not drawn.
+// is black where the canvas has not drawn. A window learns both from TakeChanged.
 #pragma once
 
-#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +21,18 @@ struct TGreyShape {
   int Height = 0;
   const TColor* Greys = nullptr;              // Height rows of Width
   const std::pair<int, int>* Runs = nullptr;  // per row: first column, one past the last
+};
+
+// What a canvas changed since it was last asked, all of it already in the picture: boxes that
+// were blacked out, and boxes that were drawn, after those blacked where they overlap. A
+// window shows it by putting the picture's pixels in both, or, where it can show black
+// itself, by showing the blacked boxes black and then putting the drawn ones.
+struct TChanges {
+  TRegion Blacked;
+  TRegion Drawn;
+  bool IsEmpty() const { return Blacked.IsEmpty() && Drawn.IsEmpty(); }
+  // The one rectangle around both.
+  TRect Bounds() const { return Union(Blacked.Bounds(), Drawn.Bounds()); }
 };
 
 class TCanvas {
@@ -95,16 +106,10 @@ class TCanvas {
   void DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channels);
 
   // What changed since the last call, and forgets it.
-  TRegion TakeChanged();
+  TChanges TakeChanged();
   // Counts all that was drawn since the last black-out as changed: what a window that shows
   // black wherever nothing was put needs to show the whole picture again.
   void MarkDrawnChanged() { changed_ = drawn_; }
-
-  // Told of a black-out of the whole image before the image is blacked, with rectangles
-  // that cover where it was drawn on and are black elsewhere: a window that can show black
-  // itself (with its next show) says so, and that is not counted as changed, so that the
-  // black is not put from the picture.
-  std::function<bool(const std::vector<TRect>&)> OnBlackOut;
 
  private:
   void Changed(const TRect& rect) {
@@ -124,5 +129,6 @@ class TCanvas {
   TFont font_;
   TPoint pen_pos_;
   TRegion changed_;
-  TRegion drawn_;  // where the image may be other than black
+  TRegion blacked_;  // blacked out since the last TakeChanged
+  TRegion drawn_;    // where the image may be other than black
 };

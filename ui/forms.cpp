@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/forms.h"
 
-#include <unistd.h>
-
 #include "ui/desktop.h"
 #include "ui/sysutils.h"
 
@@ -144,15 +142,5 @@ void TApplication::Dispatch(TForm& form, const TWindowEvent& event) {
 }
 
 void TApplication::ShowException(const std::exception* error) {
-  Desktop().ShowError(Title(), error != nullptr ? error->what() : "");
-}
-
-std::string TApplication::Title() const {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string name = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "spots";
-  name = name.substr(name.find_last_of('/') + 1);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
+  Desktop().ShowError(Title, error != nullptr ? error->what() : "");
 }

@@ -174,13 +174,13 @@ class TApplication {
   // program goes on.
   void Dispatch(TForm& form, const TWindowEvent& event);
 
-  // The error display: the exception's message in a box captioned with Title().
+  // The error display: the exception's message in a box captioned with Title.
   void ShowException(const std::exception* error);
   // Shows the exception being handled; one of no exception class with an empty message.
   void ShowCurrentException();
 
-  // The executable's file name without folder or extension.
-  std::string Title() const;
+  // The program's name, as the error display captions its errors; the entry point sets it.
+  std::string Title;
 
   // Where Run shows the main form: the entry point hands over the machine's, tests their
   // own. Not owned; nullptr takes it back.

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ui/touched_pages.h"
-
 TPixelImage::TPixelImage(int width, int height) {
   Resize(width, height);
 }
@@ -25,28 +23,6 @@ void TPixelImage::CopyInto(TPixel* dst, int width, int height, int pitch, bool b
   }
 }
 
-namespace {
-
-// Blacks the pixels of the rows of this memory that lie on pages the process has touched.
-void BlackTouchedRows(TPixel* pixels, int width, int height, int pitch) {
-  if (width <= 0 || height <= 0) return;
-  const std::size_t span = (static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(pitch) +
-                            static_cast<std::size_t>(width)) *
-                           sizeof(TPixel);
-  ForEachTouchedRun(pixels, span, [&](std::size_t offset, std::size_t length) {
-    const std::size_t from = offset / sizeof(TPixel);
-    const std::size_t to = (offset + length + sizeof(TPixel) - 1) / sizeof(TPixel);
-    const auto p = static_cast<std::size_t>(pitch);
-    for (std::size_t y = from / p; y < static_cast<std::size_t>(height) && y * p < to; ++y) {
-      const std::size_t a = std::max(from, y * p),
-                        b = std::min(to, y * p + static_cast<std::size_t>(width));
-      if (a < b) std::fill(pixels + a, pixels + b, BlackPixel);
-    }
-  });
-}
-
-}  // namespace
-
 void TPixelImage::Resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -60,14 +36,11 @@ void TPixelImage::Resize(int width, int height) {
   pitch_ = width;
 }
 
-void TPixelImage::Lend(TPixel* pixels, int width, int height, int pitch, bool zeros_are_black) {
+void TPixelImage::Lend(TPixel* pixels, int width, int height, int pitch, bool black_already) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (pixels == nullptr) width = height = 0;
-  if (pixels != pixels_) {
-    if (zeros_are_black) BlackTouchedRows(pixels, width, height, pitch);
-    CopyInto(pixels, width, height, pitch, !zeros_are_black);
-  }
+  if (pixels != pixels_) CopyInto(pixels, width, height, pitch, !black_already);
   owned_.clear();
   owned_.shrink_to_fit();
   pixels_ = pixels;

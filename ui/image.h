@@ -43,11 +43,10 @@ class TPixelImage {
   // Owned pixels of a new size; what fits is kept at the same place, new area is black.
   void Resize(int width, int height);
   // Draws on lent memory from now on (pitch in pixels), first copying in what fits of the
-  // current content and blacking the rest. Where zeros are black in the memory's layout
-  // (no alpha), only the pages the process has touched are blacked: the others read as zeros
-  // and stay untouched, so that a window's fresh picture costs no memory. The memory must
+  // current content. The rest is blacked, unless the lender says that the memory is black
+  // already: whoever lends memory knows best how to black it cheaply. The memory must
   // outlive its use here.
-  void Lend(TPixel* pixels, int width, int height, int pitch, bool zeros_are_black = false);
+  void Lend(TPixel* pixels, int width, int height, int pitch, bool black_already = false);
 
  private:
   // Copies what fits of the content into dst; with `black_rest`, blacks the rest of it.

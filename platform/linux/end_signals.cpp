@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/end_signals.h"
+#include "platform/linux/end_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

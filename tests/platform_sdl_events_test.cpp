@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ui/sdl_events.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/sdl/sdl_events.h"
 #include "ui/virtual_keys.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/memory_pages.h"
 #include "ui/image.h"
-#include "ui/touched_pages.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(TouchedPages, OnlyWrittenPagesAreReportedInRunsClippedToTheBlock) {
   EXPECT_EQ(TouchedRuns(memory.base, 0), Runs{});
 }
 
-TEST(PixelImage, LentFreshMemoryIsBlackWithoutBeingWritten) {
+TEST(TouchedPages, FreshMemoryIsBlackedWithoutBeingWritten) {
   // A 1024-pixel-wide picture: one page a row where pages are 4 KB.
   const int width = static_cast<int>(kPage / sizeof(TPixel)), height = 8;
   FreshPages memory(static_cast<std::size_t>(height) + 1);
@@ -74,6 +74,7 @@ TEST(PixelImage, LentFreshMemoryIsBlackWithoutBeingWritten) {
   pixels[5 * width + 7] = 0x123456;  // a row that was written before it was lent
   TPixelImage image(2, 2);
   image.Row(1)[1] = PixelFromColor(clRed);
+  BlackTouchedPixels(pixels, width, height, width);
   image.Lend(pixels, width, height, width, true);
   EXPECT_EQ(pixels[1 * width + 1], PixelFromColor(clRed)) << "the content is kept";
   EXPECT_EQ(ColorFromPixel(pixels[5 * width + 7]), clBlack) << "a written row is blacked";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -20,3 +21,8 @@ bool MakeResident(void* begin, std::size_t bytes);
 // holding a pixel of the image holds a pixel of one of the columns, whatever the rows' pitch and
 // wherever the image starts: reading these columns reads every page of the image. In order.
 std::vector<int> ColumnsOnEveryPage(int width, int pixel_bytes);
+
+// Blacks (0xFF000000) the pixels of an image in this memory (pitch in pixels) that lie on
+// pages the process has touched: the others read as zeros, black where the image has no
+// alpha, and stay untouched, so that a fresh picture costs no memory.
+void BlackTouchedPixels(std::uint32_t* pixels, int width, int height, int pitch);

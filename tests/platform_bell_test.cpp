@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui/bell.h"
+#include "platform/bell.h"
 
 namespace {
 

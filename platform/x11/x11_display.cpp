@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/x11_display.h"
+#include "platform/x11/x11_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>  // for XESetWireToEvent
@@ -8,7 +8,6 @@
 #undef max
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -17,7 +16,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "ui/monitors.h"
+#include "platform/linux/process.h"
+#include "platform/x11/monitors.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -127,18 +127,14 @@ TRect MonitorUnderPointer(Display* d, int screen) {
   return MonitorUnder(monitors, pointer);
 }
 
-unsigned long watched_window = 0;
-
-void Say(const char* what) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what);
-}
+Window watched_window = 0;
 
 // Xlib's own handler ends the process through exit, whose clean-up would talk to the dead
 // connection again.
 int ConnectionLost(Display* display) {
-  std::fprintf(stderr, "%s: lost the connection to display %s\n", program_invocation_short_name,
-               DisplayString(display));
-  _exit(1);
+  char line[512];
+  std::snprintf(line, sizeof line, "lost the connection to display %s", DisplayString(display));
+  EndWithError(line);
 }
 
 // Xlib's own handler of a protocol error ends the process. Most errors are no reason to
@@ -147,20 +143,19 @@ int ConnectionLost(Display* display) {
 int ProtocolError(Display* display, XErrorEvent* error) {
   const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
   if (gone && watched_window != 0 && error->resourceid == watched_window) {
-    Say("the window was destroyed by another program");
-    _exit(1);
+    EndWithError("the window was destroyed by another program");
   }
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "X error (request %d): %s\n", error->request_code, text);
+  std::fprintf(stderr, "%s: X error (request %d): %s\n", ProgramName(), error->request_code, text);
   return 0;
 }
 
 }  // namespace
 
-TX11Display ProbeX11Display(const std::string& name) {
+TX11Probe ProbeX11Display(const std::string& name) {
   Display* d = Open(name);
-  TX11Display found;
+  TX11Probe found;
   try {
     const int screen = DefaultScreen(d);
     found.VisualId = VisualFor(d, screen, name);
@@ -178,41 +173,6 @@ void EndWhenX11Lost() {
   XSetIOErrorHandler(ConnectionLost);
 }
 
-void WatchX11Window(unsigned long window) {
-  watched_window = window;
-}
-
-void ShowX11Black(void* display, unsigned long window, unsigned long black, const TRect* rects,
-                  int count) {
-  auto* d = static_cast<Display*>(display);
-  std::vector<XRectangle> boxes;
-  for (int i = 0; i < count; ++i)
-    boxes.push_back({static_cast<short>(rects[i].Left), static_cast<short>(rects[i].Top),
-                     static_cast<unsigned short>(rects[i].Width()),
-                     static_cast<unsigned short>(rects[i].Height())});
-  XGCValues values{};
-  values.foreground = black;
-  GC gc = XCreateGC(d, window, GCForeground, &values);
-  XFillRectangles(d, window, gc, boxes.data(), count);
-  XFreeGC(d, gc);
-  XFlush(d);
-}
-
-unsigned long PaintX11BackgroundBlack(void* display, unsigned long window) {
-  auto* d = static_cast<Display*>(display);
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(d, window, &attributes) == 0) return 0;
-  const Visual* v = attributes.visual;
-  // A visual with more bits than its colours has alpha there: opaque means all of them set.
-  const unsigned long colours = v->red_mask | v->green_mask | v->blue_mask;
-  const unsigned long all = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
-  const unsigned long black = all & ~colours;
-  XSetWindowBackground(d, window, black);
-  XClearWindow(d, window);
-  XFlush(d);
-  return black;
-}
-
 namespace {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
@@ -225,10 +185,7 @@ Bool KeepModifierReleases(Display* display, XEvent* event, xEvent* wire) {
   return modifier_keys.test(event->xkey.keycode & 0xFF) ? True : False;
 }
 
-}  // namespace
-
-void DropX11KeyReleases(void* display) {
-  auto* d = static_cast<Display*>(display);
+void DropKeyReleases(Display* d) {
   if (core_key_release != nullptr) return;
   XModifierKeymap* map = XGetModifierMapping(d);
   if (map == nullptr) return;  // then SDL sees them all, as before
@@ -236,4 +193,52 @@ void DropX11KeyReleases(void* display) {
     if (map->modifiermap[i] != 0) modifier_keys.set(map->modifiermap[i]);
   XFreeModifiermap(map);
   core_key_release = XESetWireToEvent(d, KeyRelease, KeepModifierReleases);
+}
+
+// The window's opaque black: a visual with more bits than its colours has alpha there, and
+// opaque means all of them set.
+unsigned long OpaqueBlack(const XWindowAttributes& attributes) {
+  const Visual* v = attributes.visual;
+  const unsigned long colours = v->red_mask | v->green_mask | v->blue_mask;
+  const unsigned long all = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
+  return all & ~colours;
+}
+
+}  // namespace
+
+TX11Window AdoptX11Window(Display* display, Window window) {
+  watched_window = window;
+  TX11Window w{.display = display, .window = window};
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) != 0) {
+    w.black = OpaqueBlack(attributes);
+    XSetWindowBackground(display, window, w.black);
+    XClearWindow(display, window);
+  }
+  DropKeyReleases(display);
+  XFlush(display);
+  return w;
+}
+
+void ReleaseX11Window() {
+  watched_window = 0;
+}
+
+void ShowX11Black(const TX11Window& w, const TRect* rects, int count) {
+  std::vector<XRectangle> boxes;
+  for (int i = 0; i < count; ++i)
+    boxes.push_back({static_cast<short>(rects[i].Left), static_cast<short>(rects[i].Top),
+                     static_cast<unsigned short>(rects[i].Width()),
+                     static_cast<unsigned short>(rects[i].Height())});
+  XGCValues values{};
+  values.foreground = w.black;
+  GC gc = XCreateGC(w.display, w.window, GCForeground, &values);
+  XFillRectangles(w.display, w.window, gc, boxes.data(), count);
+  XFreeGC(w.display, gc);
+  XFlush(w.display);
+}
+
+void RingX11Bell(const TX11Window& w) {
+  XBell(w.display, 0);
+  XFlush(w.display);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include <SDL_scancode.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/touched_pages.h"
+#include "platform/linux/memory_pages.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -65,4 +65,22 @@ std::vector<int> ColumnsOnEveryPage(int width, int pixel_bytes) {
   for (int x = 0; x < width; x += step) columns.push_back(x);
   if (columns.back() != width - 1) columns.push_back(width - 1);
   return columns;
+}
+
+void BlackTouchedPixels(std::uint32_t* pixels, int width, int height, int pitch) {
+  if (width <= 0 || height <= 0) return;
+  constexpr std::size_t kPixel = sizeof(std::uint32_t);
+  const std::size_t span = (static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(pitch) +
+                            static_cast<std::size_t>(width)) *
+                           kPixel;
+  ForEachTouchedRun(pixels, span, [&](std::size_t offset, std::size_t length) {
+    const std::size_t from = offset / kPixel;
+    const std::size_t to = (offset + length + kPixel - 1) / kPixel;
+    const auto p = static_cast<std::size_t>(pitch);
+    for (std::size_t y = from / p; y < static_cast<std::size_t>(height) && y * p < to; ++y) {
+      const std::size_t a = std::max(from, y * p),
+                        b = std::min(to, y * p + static_cast<std::size_t>(width));
+      if (a < b) std::fill(pixels + a, pixels + b, 0xFF000000u);
+    }
+  });
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "ui/sdl_keys.h"
-
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
+
+#include "platform/sdl/sdl_keys.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "ui/wayland_display.h"
+#include "platform/wayland/wayland_display.h"
 
-#include <errno.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/linux/process.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -40,11 +39,12 @@ void ProbeWaylandDisplay(const std::string& name) {
                     ": it offers no seat (no keyboard or pointer)");
 }
 
-void EndIfWaylandLost(void* display) {
+void EndIfWaylandLost(wl_display* display) {
   if (display == nullptr) return;
-  const int error = wl_display_get_error(static_cast<wl_display*>(display));
+  const int error = wl_display_get_error(display);
   if (error == 0) return;
-  std::fprintf(stderr, "%s: lost the connection to the Wayland compositor (%s)\n",
-               program_invocation_short_name, std::strerror(error));
-  _exit(1);
+  char line[256];
+  std::snprintf(line, sizeof line, "lost the connection to the Wayland compositor (%s)",
+                std::strerror(error));
+  EndWithError(line);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ui/sdl_events.h"
+#include "platform/sdl/sdl_events.h"
 
-#include "ui/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 #include "ui/virtual_keys.h"
 
 namespace {

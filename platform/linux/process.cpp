@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "platform/linux/process.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// Long enough for any file name Linux allows.
+char name[256] = "";
+
+void FindName() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) {
+    std::strcpy(name, "spots");
+    return;
+  }
+  path[n] = '\0';
+  const char* base = std::strrchr(path, '/');
+  base = base != nullptr ? base + 1 : path;
+  std::size_t length = std::strlen(base);
+  // A name like "spots.bin" is the program "spots"; a name like ".spots" has no extension.
+  if (const char* dot = std::strrchr(base, '.'); dot != nullptr && dot != base)
+    length = static_cast<std::size_t>(dot - base);
+  if (length == 0 || length >= sizeof name) {
+    std::strcpy(name, "spots");
+    return;
+  }
+  std::memcpy(name, base, length);
+  name[length] = '\0';
+}
+
+}  // namespace
+
+const char* ProgramName() {
+  if (name[0] == '\0') FindName();
+  return name;
+}
+
+void EndWithError(const char* line) {
+  // One write, so that the line is whole even with other writers on the same stderr.
+  char colon[] = ": ", end[] = "\n";
+  iovec parts[] = {{const_cast<char*>(ProgramName()), std::strlen(ProgramName())},
+                   {colon, 2},
+                   {const_cast<char*>(line), std::strlen(line)},
+                   {end, 1}};
+  [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, parts, 4);
+  _exit(1);
+}

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// The process as the system sees it: the program's one name for every message, and the one
+// way an end that the user did not ask for is made.
+#pragma once
+
+// The executable's file name without folder or extension, as every message names the
+// program: found once, at the first call, so that a renamed or linked executable is named
+// alike everywhere. Never fails: "spots" where the system cannot tell.
+const char* ProgramName();
+
+// Writes "<program>: <line>" and a line end to stderr, then ends the process with exit code
+// 1 at once, without the clean-up of exit: the display or the memory may be gone. Calls
+// only what is safe after a failure of memory or of a connection.
+[[noreturn]] void EndWithError(const char* line);

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The desktop's sound theme, through libcanberra, as desktop programs play its sounds on any
+// session (PulseAudio, PipeWire, ALSA).
+#pragma once
+
+struct ca_context;
+
+class TSoundTheme {
+ public:
+  TSoundTheme() = default;
+  ~TSoundTheme();
+  TSoundTheme(const TSoundTheme&) = delete;
+  TSoundTheme& operator=(const TSoundTheme&) = delete;
+
+  // Whether the one sound this program plays is still playing.
+  bool Playing();
+  // Starts the theme's sound for the event (such as "bell-window-system"); false where
+  // there is no sound to play it on.
+  bool Play(const char* event);
+
+ private:
+  // Made at the first use; false when it cannot be.
+  bool Open();
+
+  ca_context* context_ = nullptr;
+};

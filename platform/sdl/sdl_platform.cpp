@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// The SDL2 platform: the choice of driver, SDL's set-up, and the loop that delivers the
+// window's events and shows what they changed.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/event_queue.h"
+#include "platform/sdl/sdl_desktop.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/wayland/wayland_display.h"
+#include "platform/x11/x11_display.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+constexpr const char* kNoDisplay = "cannot open a window: no display (DISPLAY is not set)";
+
+// How long a steady flood of input may hold back showing what it changed.
+constexpr Uint32 kShowAtLeastEveryMs = 50;
+
+// The environment's value, where it is set and not empty.
+const char* Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+class SdlWindowSystem : public TWindowSystem {
+ public:
+  SdlWindowSystem();
+  ~SdlWindowSystem() override {
+    SetDesktop(previous_);
+    SDL_Quit();
+  }
+
+  void Run(TForm& form, TWindowClient& client) override;
+
+ private:
+  TSdlBackend backend_;
+  SdlDesktop desktop_{backend_};
+  TDesktop* previous_ = nullptr;
+};
+
+SdlWindowSystem::SdlWindowSystem() {
+  // Spots draws in software: a plain shared-memory image beats a GL surface on memory
+  // and start-up, and no first click is dropped while the window takes focus.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window system keeps the pointer with the window from press to release (X's
+  // implicit grab) without SDL grabbing it again at a round trip a click.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // The program's own handlers end it at a signal, also while SDL is busy or a box is up.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
+  // The driver the user chose wins; else X11 where there is an X display, else Wayland.
+  const char* chosen = Setting("SDL_VIDEODRIVER");
+  const char* x_display = Setting("DISPLAY");
+  const char* driver = chosen != nullptr            ? chosen
+                       : x_display != nullptr       ? "x11"
+                       : Setting("WAYLAND_DISPLAY") ? "wayland"
+                                                    : nullptr;
+  if (driver == nullptr) throw Exception(kNoDisplay);
+  if (std::strcmp(driver, "x11") == 0 && x_display != nullptr) {
+    backend_.x11_probe = ProbeX11Display(x_display);
+    if (backend_.x11_probe.VisualId != 0)
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
+                  std::to_string(backend_.x11_probe.VisualId).c_str());
+  }
+  if (std::strcmp(driver, "wayland") == 0) {
+    backend_.driver = TSdlBackend::Driver::Wayland;
+    const char* compositor = Setting("WAYLAND_DISPLAY");
+    ProbeWaylandDisplay(compositor != nullptr ? compositor : "");
+    // SDL's Wayland driver has a window surface only through a renderer (Mesa's software
+    // one where there is no GPU).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    // libdecor would commit the size SDL asks for to a maximised window, which a compositor
+    // refuses: xdg-shell lets the compositor's configure decide it.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  }
+  EndWhenX11Lost();
+  if (chosen == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw Exception(std::string("cannot open a window: ") + SDL_GetError());
+  // Events the program never uses are not queued: SDL's queue holds 65,535 and drops the
+  // rest, and a backlog must keep every click and key.
+  for (Uint32 unused : {SDL_MOUSEMOTION, SDL_KEYUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT, SDL_TEXTEDITING,
+                        SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
+    SDL_EventState(unused, SDL_IGNORE);
+  // Errors are shown in a box from now on, also those that end the program.
+  previous_ = SetDesktop(&desktop_);
+}
+
+void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
+  TSdlEventQueue queue;
+  SdlWindow window(form, backend_, backend_.x11_probe.Monitor);
+  auto deliver_size = [&] {
+    client.Deliver(
+        {.kind = TWindowEvent::Resize, .x = form.Image().Width(), .y = form.Image().Height()});
+  };
+  // Without a picture at start there is nothing to show: that ends the program.
+  window.AttachSurface();
+  deliver_size();
+  client.Deliver({.kind = TWindowEvent::Paint});
+  const TPoint origin = window.Position();
+  client.Deliver({.kind = TWindowEvent::Move, .x = origin.X, .y = origin.Y});
+  window.Show(form.Canvas->TakeChanged());
+
+  // Later, a size that has no picture (a window grown beyond memory) is shown as an error
+  // once, and the program goes on without a picture until a size fits again.
+  bool without_picture = false;
+  auto handle = [&](const SDL_Event& e) {
+    // SDL quits when it loses the compositor too: that is no close by the user.
+    if (e.type == SDL_QUIT) window.EndIfConnectionLost();
+    for (const TWindowEvent& event : TranslateSdlEvent(e)) {
+      if (event.kind != TWindowEvent::Resize) {
+        client.Deliver(event);
+        continue;
+      }
+      try {
+        window.AttachSurface();
+      } catch (const Exception&) {
+        if (!without_picture) client.ShowCurrentError();
+        without_picture = true;
+        continue;
+      }
+      without_picture = false;
+      deliver_size();
+    }
+  };
+  SDL_Event e;
+  while (!form.Closed()) {
+    if (!queue.Next(e) && !queue.Wait(e))
+      throw Exception(std::string("lost the window system: ") + SDL_GetError());
+    handle(e);
+    // What is queued behind it is handled before the picture is shown: a backlog is shown
+    // once, not after every event.
+    const Uint32 started = SDL_GetTicks();
+    while (!form.Closed() && SDL_GetTicks() - started < kShowAtLeastEveryMs && queue.Next(e))
+      handle(e);
+    window.Show(form.Canvas->TakeChanged());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TWindowSystem> OpenSdlPlatform() {
+  return std::make_unique<SdlWindowSystem>();
+}

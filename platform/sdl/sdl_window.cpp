@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "platform/linux/memory_pages.h"
+#include "platform/wayland/wayland_display.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+std::string SdlFailure(const char* what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
+
+// Where a maximised window opens: the work area of the monitor, where there are panels and
+// docks, else the whole monitor.
+SDL_Rect MaximisedBounds(const TRect& monitor) {
+  SDL_Rect work;
+  if (monitor.IsEmpty()) {
+    SDL_GetDisplayUsableBounds(0, &work);
+    return work;
+  }
+  const SDL_Point centre{(monitor.Left + monitor.Right) / 2, (monitor.Top + monitor.Bottom) / 2};
+  const int display = std::max(SDL_GetPointDisplayIndex(&centre), 0);
+  SDL_GetDisplayUsableBounds(display, &work);
+  const TRect on = Intersect(monitor, {work.x, work.y, work.x + work.w, work.y + work.h});
+  const TRect r = on.IsEmpty() ? monitor : on;
+  return {r.Left, r.Top, r.Width(), r.Height()};
+}
+
+// Up to a 4K screen's, the picture gets all its memory at start, in the program and in the
+// display server, which each map shared memory page by page at its first touch: else the
+// first spot drawn at a place costs up to 2 ms of page faults at 1920 by 1080. A larger
+// picture gets memory only where it is drawn: there the memory saved weighs more.
+constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
+
+}  // namespace
+
+SdlWindow::SdlWindow(TForm& form, TSdlBackend& backend, const TRect& monitor)
+    : form_(form), backend_(backend) {
+  const TFormProperties& p = form.Properties;
+  SDL_Rect bounds{p.Left, p.Top, p.ClientWidth, p.ClientHeight};
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (p.BorderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
+  if (p.WindowState == wsMaximized) {
+    // Created at the work area's size: without a window manager nothing maximises it.
+    bounds = MaximisedBounds(monitor);
+    flags |= SDL_WINDOW_MAXIMIZED;
+  }
+  window_ = SDL_CreateWindow(p.Caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  if (window_ == nullptr) throw Exception(SdlFailure("cannot open a window"));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info)) {
+    if (info.subsystem == SDL_SYSWM_X11)
+      backend_.x11 = AdoptX11Window(info.info.x11.display, info.info.x11.window);
+    if (info.subsystem == SDL_SYSWM_WAYLAND) backend_.wayland = info.info.wl.display;
+  }
+  SetIcon(form.Icon);
+  SDL_StopTextInput();
+  backend_.window = window_;
+}
+
+void SdlWindow::SetIcon(TPixelImage& icon) {
+  if (icon.Width() == 0 || icon.Height() == 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.Row(0), icon.Width(), icon.Height(), 32, static_cast<int>(sizeof(TPixel)) * icon.Width(),
+      SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;  // a window without its icon is still the program
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
+SdlWindow::~SdlWindow() {
+  form_.Image().Lend(nullptr, 0, 0, 0);
+  FreePicture();
+  backend_.window = nullptr;
+  backend_.x11 = {};
+  backend_.wayland = nullptr;
+  ReleaseX11Window();  // its errors from here on are of the program's own closing
+  if (resident_.joinable()) resident_.join();
+  SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::FreePicture() {
+  if (picture_ != nullptr) SDL_FreeSurface(picture_);
+  picture_ = nullptr;
+}
+
+void SdlWindow::AttachSurface() {
+  TPixelImage& image = form_.Image();
+  // The old surface goes with the next SDL_GetWindowSurface, and a new size is a new, black
+  // picture that the form draws again: nothing of the old one is kept, which at a size like
+  // 32767 by 32767 would be gigabytes.
+  image.Lend(nullptr, 0, 0, 0);
+  FreePicture();
+  columns_to_read_.clear();
+  if (resident_.joinable()) resident_.join();  // before SDL frees the old surface
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
+  const SDL_PixelFormat* f = surface_->format;
+  if (f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF) {
+    auto* pixels = static_cast<TPixel*>(surface_->pixels);
+    const int pitch = surface_->pitch / 4;
+    if (f->Amask == 0) {
+      // Without alpha a fresh surface's zeros are black: only pages that held something
+      // else are blacked, and only what is drawn is written.
+      BlackTouchedPixels(pixels, surface_->w, surface_->h, pitch);
+      image.Lend(pixels, surface_->w, surface_->h, pitch, true);
+      GiveMemoryAtOnce();
+    } else {
+      image.Lend(pixels, surface_->w, surface_->h, pitch);
+    }
+  } else {
+    // Drawn on pixels of its own, and converted to the window's layout where shown.
+    image.Resize(surface_->w, surface_->h);
+    picture_ = SDL_CreateRGBSurfaceWithFormatFrom(image.Row(0), image.Width(), image.Height(), 32,
+                                                  image.Width() * 4, SDL_PIXELFORMAT_RGB888);
+    if (picture_ == nullptr) {
+      surface_ = nullptr;  // nothing to show until a size fits
+      throw Exception(SdlFailure("cannot draw on the window"));
+    }
+  }
+  form_.Canvas->MarkDrawnChanged();
+}
+
+void SdlWindow::GiveMemoryAtOnce() {
+  const std::size_t bytes =
+      static_cast<std::size_t>(surface_->pitch) * static_cast<std::size_t>(surface_->h);
+  if (bytes > kMemoryAtOnceAtMost) return;
+  void* pixels = surface_->pixels;
+  try {
+    resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });
+  } catch (const std::system_error&) {
+    MakeResident(pixels, bytes);
+  }
+  if (backend_.x11.display != nullptr) columns_to_read_ = ColumnsOnEveryPage(surface_->w, 4);
+}
+
+void SdlWindow::Show(const TChanges& changes) {
+  TRegion put = changes.Drawn;
+  if (!changes.Blacked.IsEmpty() && backend_.x11.display != nullptr) {
+    // The X display shows the black itself, in one request, except where the picture is put
+    // anyway (the panel, drawn again): blacked first, that would flicker.
+    TRect boxes[TRegion::MaxBoxes];
+    int count = 0;
+    for (int i = 0; i < changes.Blacked.Count(); ++i) {
+      const TRect& black = changes.Blacked[i];
+      bool put_anyway = false;
+      for (int k = 0; k < put.Count() && !put_anyway; ++k)
+        put_anyway = Intersect(black, put[k]) == black;
+      if (!put_anyway) boxes[count++] = black;
+    }
+    if (count > 0) ShowX11Black(backend_.x11, boxes, count);
+  } else {
+    for (int i = 0; i < changes.Blacked.Count(); ++i) put.Add(changes.Blacked[i]);
+  }
+  if (surface_ == nullptr || (put.IsEmpty() && columns_to_read_.empty())) return;
+  std::vector<SDL_Rect> rects;
+  rects.reserve(static_cast<std::size_t>(put.Count()) + columns_to_read_.size());
+  for (int i = 0; i < put.Count(); ++i) {
+    const TRect& box = put[i];
+    rects.push_back({box.Left, box.Top, box.Width(), box.Height()});
+    if (picture_ != nullptr) {
+      SDL_Rect to = rects.back();
+      SDL_BlitSurface(picture_, &rects.back(), surface_, &to);
+    }
+  }
+  // Behind what changed, so that it shows first; the columns show what is there already.
+  for (int x : columns_to_read_) rects.push_back({x, 0, 1, surface_->h});
+  columns_to_read_.clear();
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void SdlWindow::EndIfConnectionLost() const {
+  // On X11 Xlib's I/O error handler has done so already.
+  EndIfWaylandLost(backend_.wayland);
+}
+
+TPoint SdlWindow::Position() const {
+  TPoint p;
+  SDL_GetWindowPosition(window_, &p.X, &p.Y);
+  return p;
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The form's window on SDL, and the form's picture on the window's own pixels, for as long
+// as it lives: the picture goes with the window.
+#pragma once
+
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/backend.h"
+#include "ui/canvas.h"
+#include "ui/forms.h"
+
+class SdlWindow {
+ public:
+  // On `monitor` where it is known, else on SDL's first display. Fills in the backend's
+  // window and its handles. Throws Exception when there is no window to be had.
+  SdlWindow(TForm& form, TSdlBackend& backend, const TRect& monitor);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Puts the form's picture on the window's surface of the moment (after a resize): a new,
+  // black picture. Throws Exception when the size has no picture; nothing is shown then
+  // until one fits.
+  void AttachSurface();
+  // Shows what changed on the window.
+  void Show(const TChanges& changes);
+  // The client area's origin on the screen.
+  TPoint Position() const;
+  // Ends the program when its connection to the window system is lost.
+  void EndIfConnectionLost() const;
+
+ private:
+  void SetIcon(TPixelImage& icon);
+  void FreePicture();
+  void GiveMemoryAtOnce();
+
+  TForm& form_;
+  TSdlBackend& backend_;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the window's layout differs
+  // Making the surface's pages resident, on the side.
+  std::thread resident_;
+  // Columns that the display server reads with the next show, to read each page of the
+  // picture once.
+  std::vector<int> columns_to_read_;
+};

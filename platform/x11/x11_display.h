@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// What the window needs of an X display beyond what SDL reads and does, and how the program
+// ends when the display or the window goes away.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "ui/graphics.h"
+
+struct TX11Probe {
+  // A visual with 8 bits a channel, where the screen's default visual has other depths; 0
+  // keeps the default.
+  unsigned long VisualId = 0;
+  // The monitor under the pointer, in screen coordinates; empty when the display cannot say.
+  TRect Monitor;
+};
+
+// Reads it from the display of this name. Throws Exception naming the display and the
+// reason when it cannot be opened or drawn on; says nothing on stderr itself.
+TX11Probe ProbeX11Display(const std::string& name);
+
+// From now on a lost connection to the display ends the program at once, with one line on
+// stderr and exit code 1, without touching the display again; so do errors saying that the
+// watched window no longer exists. Other protocol errors are reported and the program goes
+// on. Called before SDL opens the display: SDL keeps the handlers it finds.
+void EndWhenX11Lost();
+
+// The program's window on its display.
+struct TX11Window {
+  Display* display = nullptr;  // nullptr: not on X11
+  Window window = 0;
+  unsigned long black = 0;  // the window's opaque black pixel
+};
+
+// Takes the window over from SDL: its destruction by another program ends the program; it
+// gets an opaque black background, shown at once, so that from now on the display itself
+// shows black wherever the program has put nothing (a new window, an exposed part, a new
+// size) and only what was drawn needs putting; and the display's releases of keys other
+// than modifiers are dropped as they are read, before SDL sees them: the program uses none,
+// and SDL searches the whole queue of events for a key repeat at each one, which makes a
+// backlog with keys cost its square. Presses all stay, and so do the modifiers' releases,
+// which SDL's modifier state needs.
+TX11Window AdoptX11Window(Display* display, Window window);
+// The window is being closed by the program: errors about it from now on are its own.
+void ReleaseX11Window();
+
+// Shows these rectangles of the window in its black, in one request.
+void ShowX11Black(const TX11Window& w, const TRect* rects, int count);
+
+// Rings the display's bell, which desktops on X turn into their alert sound.
+void RingX11Bell(const TX11Window& w);
