@@ -271,7 +271,7 @@ TEST_F(SpotsWindowTest, QueuedClicksArePlacedWhereTheyWereMadeAndNoKeyIsLost) {
   if (!x.WindowManager().empty())
     GTEST_SKIP() << "a window manager grabs each click to focus and replays it: a burst of "
                     "synthetic clicks at a stopped program reaches it altered (18 spots where "
-                    "the rule gives 16 under openbox)";
+                    "the rule gives 16 under openbox), so no exact count can be expected";
   // Clicks and keys that queue up while the program cannot take them.
   spots->Signal(SIGSTOP);
   std::vector<TPoint> clicks{{150, 500}, {450, 500}, {750, 500}};
@@ -309,8 +309,6 @@ TEST_F(SpotsWindowTest, QueuedClicksArePlacedWhereTheyWereMadeAndNoKeyIsLost) {
 }
 
 TEST_F(SpotsWindowTest, ABacklogOfClicksAndKeysDrainsInSeconds) {
-  if (!x.WindowManager().empty())
-    GTEST_SKIP() << "a window manager alters a burst of synthetic clicks at a stopped program";
   // 20,000 clicks, most of them refused, with a key after every second: each refusal beeps,
   // and each key's release made SDL search the whole queue of events (a square cost).
   spots->Signal(SIGSTOP);
@@ -330,7 +328,10 @@ TEST_F(SpotsWindowTest, ABacklogOfClicksAndKeysDrainsInSeconds) {
 
 TEST_F(SpotsWindowTest, ABacklogBeyondSdlsQueueLosesNothing) {
   if (!x.WindowManager().empty())
-    GTEST_SKIP() << "a window manager alters a burst of synthetic clicks at a stopped program";
+    GTEST_SKIP() << "under openbox the click after 80,000 synthetic events at a stopped program "
+                    "is not on screen even after 40 s: the burst passes through the window "
+                    "manager's button grabs first, and what reaches the program is not the "
+                    "burst sent";
   // 80,000 events, where SDL queues at most 65,535 and drops the rest: the last click with
   // them.
   spots->Signal(SIGSTOP);
@@ -357,6 +358,14 @@ TEST_F(SpotsWindowTest, SitsIdleWithoutInput) {
 TEST_F(SpotsWindowTest, AltF4EndsTheProgramWithZero) {
   Key("alt+F4");
   EXPECT_EQ(spots->Wait(5000), 0) << window->Errors();
+}
+
+TEST_F(SpotsWindowTest, AltReleasedBeforeF4DoesNotClose) {
+  Key("alt");
+  Key("F4");
+  Key("ctrl+F4");
+  Settle();  // handled after the F4s: the program went on
+  EXPECT_TRUE(spots->Running()) << window->Errors();
 }
 
 class SpotsSignalTest : public SpotsWindowTest, public ::testing::WithParamInterface<int> {};

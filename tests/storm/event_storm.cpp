@@ -8,6 +8,7 @@
 
 #include "app/Unit1.h"
 #include "field/distance.h"
+#include "field/spot.h"
 #include "main_form_harness.h"
 #include "panel/status_panel.h"
 #include "ui/virtual_keys.h"
@@ -33,6 +34,11 @@ struct EventStorm::State {
   int checked = 0;                      // how many of the registry's keys have been checked
   TPixelImage expected_image{128, 20};  // where the panel is drawn as it must look
   TCanvas expected{expected_image};
+  // The whole picture as the registry draws it, checked now and then and after every event
+  // that redraws or clears it all.
+  TPixelImage expected_picture;
+  TCanvas from_registry{expected_picture};
+  bool check_picture = false;
 
   std::uint32_t Below(std::uint32_t n) { return n == 0 ? 0 : next() % n; }
 
@@ -59,7 +65,12 @@ struct EventStorm::State {
     return static_cast<std::uint16_t>(next());
   }
 
-  void Deliver(const TWindowEvent& e) { form.Event(e); }
+  void Deliver(const TWindowEvent& e) {
+    if (e.kind == TWindowEvent::Resize ||
+        (e.kind == TWindowEvent::MouseDown && e.button == mbRight))
+      check_picture = true;
+    form.Event(e);
+  }
 
   // A left press at (x, y) released at (rx, ry), where the pointer then is.
   void Click(TShiftState shift, int x, int y, int rx, int ry) {
@@ -78,6 +89,8 @@ struct EventStorm::State {
 
   void Step() {
     ++events;
+    check_picture = events % 64 == 0 &&
+                    static_cast<long long>(form.ClientWidth()) * form.ClientHeight() <= 4'000'000;
     const bool huge = static_cast<long long>(form.ClientWidth()) * form.ClientHeight() > 4'000'000;
     // A huge window is left again soon, so that a storm stays quick. (Not on 0: a
     // fuzzer's input ends in zeros.)
@@ -160,7 +173,32 @@ struct EventStorm::State {
           break;
         }
       }
+    if (check_picture) CheckPicture(broken);
     return broken.str();
+  }
+
+  // The picture must be what the registry draws: every spot from its centre in its channels,
+  // in the order placed, the panel on top, black elsewhere.
+  void CheckPicture(std::ostringstream& broken) {
+    const TPixelImage& shown = form.Image();
+    if (expected_picture.Width() != shown.Width() || expected_picture.Height() != shown.Height())
+      expected_picture.Resize(shown.Width(), shown.Height());
+    from_registry.Brush->Color = clWhite;
+    from_registry.FillRect(from_registry.ClipRect());  // so that the black is drawn too
+    from_registry.Brush->Color = clBlack;
+    from_registry.FillRect(from_registry.ClipRect());
+    const auto centres = Points->Centres();
+    const auto channels = Points->Channels();
+    for (std::size_t k = 0; k < centres.size(); ++k)
+      PaintSpot(from_registry, centres[k].X, centres[k].Y, SpotRadius, channels[k]);
+    DrawStatusPanel(from_registry, Points->Count(), ChannelOff);
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x)
+        if (shown.Row(y)[x] != expected_picture.Row(y)[x]) {
+          broken << "the picture is not what the registry of " << Points->Count()
+                 << " spots draws (pixel " << x << "," << y << "); ";
+          return;
+        }
   }
 };
 
