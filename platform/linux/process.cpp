@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/process.h"
 
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -49,4 +51,17 @@ void EndWithError(const char* line) {
                    {end, 1}};
   [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, parts, 4);
   _exit(1);
+}
+
+bool OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened != fd) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+  }
+  return true;
 }

@@ -12,3 +12,8 @@ const char* ProgramName();
 // 1 at once, without the clean-up of exit: the display or the memory may be gone. Calls
 // only what is safe after a failure of memory or of a connection.
 [[noreturn]] void EndWithError(const char* line);
+
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on /dev/null, so that no
+// file or connection opened later takes its number (and a line for stderr goes into it).
+// False when one could not be opened.
+bool OpenClosedStandardDescriptors();

@@ -4,8 +4,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/withheld.h"
 #include "platform/wayland/wayland_display.h"
 #include "platform/x11/x11_display.h"
 #include "ui/sysutils.h"
@@ -23,6 +24,25 @@ constexpr const char* kNoDisplay = "cannot open a window: no display (DISPLAY is
 
 // How long a steady flood of input may hold back showing what it changed.
 constexpr Uint32 kShowAtLeastEveryMs = 50;
+
+// Only these of SDL's drivers show a window.
+bool ShowsAWindow(std::string_view driver) {
+  return driver == "x11" || driver == "wayland";
+}
+
+// SDL_VIDEODRIVER's names, comma-separated, each a driver that shows a window (dummy,
+// offscreen or evdev, left over from a test set-up, would run with no window and no word).
+void CheckChosenDrivers(std::string_view chosen) {
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = chosen.find(',', from);
+    if (!ShowsAWindow(chosen.substr(from, comma - from)))
+      throw Exception("cannot open a window: SDL_VIDEODRIVER=" + std::string(chosen) +
+                      " names a driver that shows none (Spots runs on x11 or wayland)");
+    if (comma == std::string_view::npos) return;
+    from = comma + 1;
+  }
+}
 
 // The environment's value, where it is set and not empty.
 const char* Setting(const char* name) {
@@ -65,13 +85,17 @@ SdlWindowSystem::SdlWindowSystem() {
                        : Setting("WAYLAND_DISPLAY") ? "wayland"
                                                     : nullptr;
   if (driver == nullptr) throw Exception(kNoDisplay);
-  if (std::strcmp(driver, "x11") == 0 && x_display != nullptr) {
+  if (chosen != nullptr) CheckChosenDrivers(chosen);
+  // SDL tries the drivers in the order named.
+  const std::string_view first =
+      std::string_view(driver).substr(0, std::string_view(driver).find(','));
+  if (first == "x11" && x_display != nullptr) {
     backend_.x11_probe = ProbeX11Display(x_display);
     if (backend_.x11_probe.VisualId != 0)
       SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
                   std::to_string(backend_.x11_probe.VisualId).c_str());
   }
-  if (std::strcmp(driver, "wayland") == 0) {
+  if (first == "wayland") {
     backend_.driver = TSdlBackend::Driver::Wayland;
     const char* compositor = Setting("WAYLAND_DISPLAY");
     ProbeWaylandDisplay(compositor != nullptr ? compositor : "");
@@ -83,13 +107,17 @@ SdlWindowSystem::SdlWindowSystem() {
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   }
   EndWhenX11Lost();
+  // The screensaver is the user's: a drawing program does not hold it off.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (chosen == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+  if (WithoutInputMethodAndDBus([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0)
     throw Exception(std::string("cannot open a window: ") + SDL_GetError());
   // Events the program never uses are not queued: SDL's queue holds 65,535 and drops the
-  // rest, and a backlog must keep every click and key.
+  // rest, and a backlog must keep every click and key. Without drop events SDL offers no
+  // drops.
   for (Uint32 unused : {SDL_MOUSEMOTION, SDL_KEYUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT, SDL_TEXTEDITING,
-                        SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
+                        SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED,
+                        SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
     SDL_EventState(unused, SDL_IGNORE);
   // Errors are shown in a box from now on, also those that end the program.
   previous_ = SetDesktop(&desktop_);

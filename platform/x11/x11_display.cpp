@@ -2,37 +2,48 @@
 #include "platform/x11/x11_display.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>  // for XESetWireToEvent
-#include <X11/Xproto.h>
-#undef min  // Xlibint.h's macros
-#undef max
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <bitset>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/linux/process.h"
+#include "platform/x11/event_guard.h"
 #include "platform/x11/monitors.h"
 #include "ui/sysutils.h"
 
 namespace {
 
+// No descriptor could be had for the connection or for reading what the libraries say:
+// errno tells why.
+bool OutOfDescriptors(int error) {
+  return error == EMFILE || error == ENFILE;
+}
+[[noreturn]] void NoDescriptor(const std::string& name, int error) {
+  throw Exception("cannot open display " + name + ": no file descriptor left (" +
+                  std::strerror(error) + ")");
+}
+
 // What the libraries write to stderr while `work` runs, instead of stderr: xcb and Xlib
 // print a server's refusal themselves.
 template <class F>
-std::string Captured(F&& work) {
+std::string Captured(const std::string& name, F&& work) {
   int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-    work();
-    return "";
-  }
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) NoDescriptor(name, errno);
   std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved < 0) {
+    const int error = errno;
+    close(fds[0]);
+    close(fds[1]);
+    NoDescriptor(name, error);
+  }
   dup2(fds[1], STDERR_FILENO);
   work();
   std::fflush(stderr);
@@ -63,15 +74,23 @@ std::string Reason(int xcb_error, const std::string& said) {
 
 Display* Open(const std::string& name) {
   Display* display = nullptr;
-  std::string said = Captured([&] { display = XOpenDisplay(name.c_str()); });
+  int failure = 0;
+  std::string said = Captured(name, [&] {
+    errno = 0;
+    display = XOpenDisplay(name.c_str());
+    failure = errno;
+  });
   if (display != nullptr) return display;
+  if (OutOfDescriptors(failure)) NoDescriptor(name, failure);
   // Xlib only says that it failed; xcb says why.
   int error = 0;
-  const std::string also = Captured([&] {
+  const std::string also = Captured(name, [&] {
     xcb_connection_t* c = xcb_connect(name.c_str(), nullptr);
     error = xcb_connection_has_error(c);
+    failure = errno;
     xcb_disconnect(c);
   });
+  if (error == XCB_CONN_ERROR && OutOfDescriptors(failure)) NoDescriptor(name, failure);
   throw Exception("cannot open display " + name + ": " + Reason(error, said.empty() ? also : said));
 }
 
@@ -175,26 +194,6 @@ void EndWhenX11Lost() {
 
 namespace {
 
-using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
-WireToEvent core_key_release = nullptr;
-std::bitset<256> modifier_keys;
-
-// Called with the display locked: it may ask the server nothing.
-Bool KeepModifierReleases(Display* display, XEvent* event, xEvent* wire) {
-  if (core_key_release(display, event, wire) == 0) return False;
-  return modifier_keys.test(event->xkey.keycode & 0xFF) ? True : False;
-}
-
-void DropKeyReleases(Display* d) {
-  if (core_key_release != nullptr) return;
-  XModifierKeymap* map = XGetModifierMapping(d);
-  if (map == nullptr) return;  // then SDL sees them all, as before
-  for (int i = 0; i < 8 * map->max_keypermod; ++i)
-    if (map->modifiermap[i] != 0) modifier_keys.set(map->modifiermap[i]);
-  XFreeModifiermap(map);
-  core_key_release = XESetWireToEvent(d, KeyRelease, KeepModifierReleases);
-}
-
 // The window's opaque black: a visual with more bits than its colours has alpha there, and
 // opaque means all of them set.
 unsigned long OpaqueBlack(const XWindowAttributes& attributes) {
@@ -215,7 +214,9 @@ TX11Window AdoptX11Window(Display* display, Window window) {
     XSetWindowBackground(display, window, w.black);
     XClearWindow(display, window);
   }
-  DropKeyReleases(display);
+  // The program takes no drops: no drag source is told otherwise.
+  XDeleteProperty(display, window, XInternAtom(display, "XdndAware", False));
+  GuardX11Events(display, window);
   XFlush(display);
   return w;
 }

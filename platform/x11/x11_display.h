@@ -37,11 +37,8 @@ struct TX11Window {
 // Takes the window over from SDL: its destruction by another program ends the program; it
 // gets an opaque black background, shown at once, so that from now on the display itself
 // shows black wherever the program has put nothing (a new window, an exposed part, a new
-// size) and only what was drawn needs putting; and the display's releases of keys other
-// than modifiers are dropped as they are read, before SDL sees them: the program uses none,
-// and SDL searches the whole queue of events for a key repeat at each one, which makes a
-// backlog with keys cost its square. Presses all stay, and so do the modifiers' releases,
-// which SDL's modifier state needs.
+// size) and only what was drawn needs putting; it offers no drops; and its events are
+// sifted before SDL sees them (event_guard.h).
 TX11Window AdoptX11Window(Display* display, Window window);
 // The window is being closed by the program: errors about it from now on are its own.
 void ReleaseX11Window();

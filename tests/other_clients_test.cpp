@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// The real program among other clients of its X display, which may send its window any
+// message they like: none of them crashes it, resizes it, or keeps it busy.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "spots_window.h"
+
+// After gtest, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000;
+// The top of the panel's "2", which turns red when the green channel is off.
+constexpr int kDigitTwoX = 15, kDigitTwoY = 6;
+
+class SpotsAmongOtherClients : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.Ok()) << "no Xvfb";
+    window = std::make_unique<SpotsWindow>(
+        x, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(window->WaitForPanel()) << "no panel; stderr: " << window->Errors();
+    spots_window = std::stoul(x.Run("xdotool search --name Form1 | head -n 1"));
+    other = XOpenDisplay(x.Name().c_str());
+    ASSERT_NE(other, nullptr);
+  }
+  void TearDown() override {
+    if (other != nullptr) XCloseDisplay(other);
+  }
+  // Sent by another client, as XSendEvent marks it.
+  void Send(XEvent e, long mask) {
+    XSendEvent(other, spots_window, False, mask, &e);
+  }
+  void Message(const char* type, long l0, long l1, long l2, long l3, long l4) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = spots_window;
+    e.xclient.message_type = XInternAtom(other, type, False);
+    e.xclient.format = 32;
+    const long data[] = {l0, l1, l2, l3, l4};
+    for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = data[i];
+    Send(e, NoEventMask);
+  }
+  void Configure(int width, int height) {
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = e.xconfigure.window = spots_window;
+    e.xconfigure.width = width;
+    e.xconfigure.height = height;
+    Send(e, StructureNotifyMask);
+  }
+  // Whether the program handles input: green goes off and on again at a key.
+  ::testing::AssertionResult Answers(int timeout_ms = 5000) {
+    for (std::uint32_t colour : {kRed, kBlack}) {
+      if (x.Xdotool("key --delay 0 2") != 0) return ::testing::AssertionFailure() << "xdotool";
+      if (!x.WaitForPixel(kDigitTwoX, kDigitTwoY, colour, timeout_ms))
+        return ::testing::AssertionFailure() << "the key was not handled in " << timeout_ms
+                                             << " ms; stderr: " << window->Errors();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  void Click(int x_pos, int y_pos) {
+    ASSERT_EQ(x.Xdotool("mousemove " + std::to_string(x_pos) + " " + std::to_string(y_pos) +
+                        " click --delay 0 1"),
+              0);
+  }
+
+  XSession x{1024, 768};
+  std::unique_ptr<SpotsWindow> window;
+  unsigned long spots_window = 0;
+  Display* other = nullptr;
+};
+
+TEST_F(SpotsAmongOtherClients, OffersNoDropsAndSurvivesADropOfAnUnknownType) {
+  EXPECT_NE(x.Run("xprop -id " + std::to_string(spots_window) + " XdndAware").find("not found"),
+            std::string::npos)
+      << "the window takes no drops, and says so";
+  Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  // A drag source offering types that the server has no atom for.
+  constexpr long kNoSuchAtom = 0x1FFFFFFF;
+  Message("XdndEnter", static_cast<long>(XDefaultRootWindow(other)), 5L << 24, kNoSuchAtom,
+                kNoSuchAtom - 1, kNoSuchAtom - 2);
+  Message("XdndPosition", static_cast<long>(XDefaultRootWindow(other)), 0,
+                (300L << 16) | 300, CurrentTime, XInternAtom(other, "XdndActionCopy", False));
+  Message("XdndDrop", static_cast<long>(XDefaultRootWindow(other)), 0, CurrentTime, 0, 0);
+  XSync(other, False);
+  EXPECT_TRUE(Answers());
+  EXPECT_TRUE(window->Process().Running()) << window->Errors();
+  EXPECT_EQ(x.Pixel(300, 300), kWhite) << "the spot is still there";
+}
+
+TEST_F(SpotsAmongOtherClients, ASizeSentByAnotherClientChangesNothing) {
+  Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  for (const auto& [width, height] : {std::pair{1, 1}, {32767, 32767}, {0, 0}, {640, 480}}) {
+    Configure(width, height);
+    XSync(other, False);
+    ASSERT_TRUE(Answers()) << width << " by " << height;
+  }
+  Click(900, 600);
+  EXPECT_TRUE(x.WaitForPixel(900, 600, kWhite)) << "clicks are placed everywhere still";
+  EXPECT_EQ(x.Pixel(300, 300), kWhite) << "and the first spot is still shown";
+  EXPECT_EQ(window->Errors(), "") << "no error, no box";
+}
+
+TEST_F(SpotsAmongOtherClients, AFloodOfFocusMessagesCostsNoMoreThanDroppingThem) {
+  for (int i = 0; i < 20000; ++i) {
+    XEvent e{};
+    e.xfocus.type = i % 2 == 0 ? FocusOut : FocusIn;
+    e.xfocus.window = spots_window;
+    e.xfocus.mode = NotifyNormal;
+    e.xfocus.detail = NotifyNonlinear;
+    Send(e, FocusChangeMask);
+  }
+  XSync(other, False);
+  // Handled as 20,000 messages are dropped, not at 0.35 ms each.
+  EXPECT_TRUE(Answers(1000));
+}
+
+}  // namespace
