@@ -33,9 +33,7 @@ class SpotsAmongOtherClients : public ::testing::Test {
     if (other != nullptr) XCloseDisplay(other);
   }
   // Sent by another client, as XSendEvent marks it.
-  void Send(XEvent e, long mask) {
-    XSendEvent(other, spots_window, False, mask, &e);
-  }
+  void Send(XEvent e, long mask) { XSendEvent(other, spots_window, False, mask, &e); }
   void Message(const char* type, long l0, long l1, long l2, long l3, long l4) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -85,9 +83,9 @@ TEST_F(SpotsAmongOtherClients, OffersNoDropsAndSurvivesADropOfAnUnknownType) {
   // A drag source offering types that the server has no atom for.
   constexpr long kNoSuchAtom = 0x1FFFFFFF;
   Message("XdndEnter", static_cast<long>(XDefaultRootWindow(other)), 5L << 24, kNoSuchAtom,
-                kNoSuchAtom - 1, kNoSuchAtom - 2);
-  Message("XdndPosition", static_cast<long>(XDefaultRootWindow(other)), 0,
-                (300L << 16) | 300, CurrentTime, XInternAtom(other, "XdndActionCopy", False));
+          kNoSuchAtom - 1, kNoSuchAtom - 2);
+  Message("XdndPosition", static_cast<long>(XDefaultRootWindow(other)), 0, (300L << 16) | 300,
+          CurrentTime, XInternAtom(other, "XdndActionCopy", False));
   Message("XdndDrop", static_cast<long>(XDefaultRootWindow(other)), 0, CurrentTime, 0, 0);
   XSync(other, False);
   EXPECT_TRUE(Answers());

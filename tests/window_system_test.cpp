@@ -4,12 +4,15 @@
 // once at a signal whatever it is doing; other depths, two monitors, and its icon.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "spots_window.h"
@@ -172,6 +175,15 @@ TEST(SpotsCommandLine, AnswersHelpAndVersionWithoutAWindowAndRefusesTheRest) {
   const auto [said, code] = Output(spots + " --full-screen 2>&1");
   EXPECT_EQ(code, 2);
   EXPECT_EQ(said, "spots: unknown argument '--full-screen' (see spots --help)\n");
+  // Its stderr on the pipe, its stdout where the answer cannot go.
+  for (const char* unwritable :
+       {" --help 2>&1 >/dev/full", " --version 2>&1 >/dev/full", " --help 2>&1 >&-"}) {
+    const auto [error, failed] = Output(spots + unwritable);
+    EXPECT_EQ(failed, 1) << unwritable;
+    EXPECT_TRUE(error.starts_with("spots: cannot write the answer: "))
+        << unwritable << ": " << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  }
 }
 
 TEST(SpotsRenamed, NamesItselfByItsFileNameInEveryMessage) {
@@ -188,6 +200,76 @@ TEST(SpotsRenamed, NamesItselfByItsFileNameInEveryMessage) {
   EXPECT_EQ(Output(run + " --version").first, "dots " SPOTS_VERSION "\n");
   std::remove(dots.c_str());
   rmdir(folder);
+}
+
+TEST(SpotsStarting, OpensNoInputMethodAndNoDBus) {
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok());
+  // A dbus-launch of its own first on PATH, which leaves a mark when run; and a Compose
+  // table without end, which an input method would read for ever.
+  char folder[] = "/tmp/spots-no-dbus-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string mark = std::string(folder) + "/ran";
+  const std::string launcher = std::string(folder) + "/dbus-launch";
+  {
+    std::ofstream script(launcher);
+    script << "#!/bin/sh\ntouch " << mark << "\nexit 1\n";
+  }
+  ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
+  SpotsWindow spots(x, "no-dbus",
+                    {"DBUS_SESSION_BUS_ADDRESS", "XCOMPOSEFILE=/dev/zero",
+                     "PATH=" + std::string(folder) + ":" + std::getenv("PATH")});
+  EXPECT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  EXPECT_NE(access(mark.c_str(), F_OK), 0) << "dbus-launch was run";
+  std::remove(mark.c_str());
+  std::remove(launcher.c_str());
+  rmdir(folder);
+}
+
+TEST(SpotsStarting, RefusesADriverThatShowsNoWindow) {
+  XSession x(640, 480);
+  for (const char* drivers : {"dummy", "offscreen", "evdev", "x11,dummy", "wayland,,x11"}) {
+    SpotsWindow spots(x, "driver", {std::string("SDL_VIDEODRIVER=") + drivers});
+    EXPECT_EQ(spots.Process().Wait(kGenerous), 1) << drivers;
+    EXPECT_TRUE(SaidOneLine(spots, std::string("SDL_VIDEODRIVER=") + drivers)) << drivers;
+  }
+}
+
+TEST(SpotsStarting, PutsDevNullWhereAStandardDescriptorIsClosed) {
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok());
+  ChildProcess spots({"sh", "-c", "exec " SPOTS_PROGRAM " <&- 2>&-"}, {x.EnvDisplay()});
+  ASSERT_TRUE(x.WaitForPixel(0, 2, 0xFFFFFF, 10000)) << "no panel";
+  for (int fd : {0, 2}) {
+    char target[256] = "";
+    const std::string link = "/proc/" + std::to_string(spots.Pid()) + "/fd/" + std::to_string(fd);
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << fd;
+    EXPECT_STREQ(target, "/dev/null") << "descriptor " << fd;
+  }
+  ASSERT_EQ(x.Xdotool("key alt+F4"), 0);
+  EXPECT_EQ(spots.Wait(kGenerous), 0) << "Alt+F4 still reaches it";
+}
+
+TEST(SpotsStarting, WithTooFewDescriptorsSaysWhyInOneLine) {
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok());
+  // Below 4 the dynamic loader fails before the program runs; from some number on it runs.
+  for (int limit = 4; limit <= 9; ++limit) {
+    const std::string errors = TempPath("descriptors.stderr");
+    ChildProcess spots(
+        {"sh", "-c", "ulimit -n " + std::to_string(limit) + " && exec " SPOTS_PROGRAM},
+        {x.EnvDisplay()}, errors);
+    const int code = spots.Wait(3000);
+    if (code == -1 && spots.Running()) {  // it runs: that is fine too
+      spots.Signal(SIGTERM);
+      EXPECT_EQ(spots.Wait(kGenerous), 0) << limit;
+      continue;
+    }
+    EXPECT_EQ(code, 1) << "with " << limit << " descriptors";
+    const std::string said = ReadFile(errors);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << limit << ": " << said;
+    EXPECT_TRUE(said.starts_with("spots: ")) << said;
+  }
 }
 
 // Spots on screens of other depths: 30 bits exact, 16 as near as its channels allow, 8 a

@@ -5,7 +5,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -16,6 +18,10 @@
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/sysutils.h"
+
+// After gtest, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -367,6 +373,44 @@ TEST_F(SpotsWindowTest, AltReleasedBeforeF4DoesNotClose) {
   Settle();  // handled after the F4s: the program went on
   EXPECT_TRUE(spots->Running()) << window->Errors();
 }
+
+// Keys act by where they are on the keyboard, whatever the layout makes of them: on AZERTY
+// the key of 1 types '&', on Russian and Dvorak the digits stay.
+class SpotsOnAKeyboardLayout : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SpotsOnAKeyboardLayout, TheDigitKeysAndTheKeypadSwitchChannels) {
+  XSession x(1024, 768);
+  ASSERT_TRUE(x.Ok());
+  ASSERT_EQ(std::system(("DISPLAY=" + x.Name() + " setxkbmap " + GetParam()).c_str()), 0);
+  SpotsWindow window(x, "layout");
+  ASSERT_TRUE(window.WaitForPanel()) << window.Errors();
+  Display* keyboard = XOpenDisplay(x.Name().c_str());
+  ASSERT_NE(keyboard, nullptr);
+  auto press = [&](unsigned keycode) {
+    XTestFakeKeyEvent(keyboard, keycode, True, 0);
+    XTestFakeKeyEvent(keyboard, keycode, False, 0);
+    XSync(keyboard, False);
+  };
+  // The keys of the main row's 1, 2, 3 (keycodes 10 to 12), each twice: off, then on again.
+  for (const auto& [keycode, digit_x] : {std::pair{10u, kDigitOneX}, {11u, kDigitTwoX}, {12u, 25}})
+    for (std::uint32_t colour : {kRed, kBlack}) {
+      press(keycode);
+      EXPECT_TRUE(x.WaitForPixel(digit_x, kDigitOneY, colour)) << "keycode " << keycode;
+    }
+  press(77);  // Num Lock on
+  press(87);  // the keypad's 1
+  EXPECT_TRUE(x.WaitForPixel(kDigitOneX, kDigitOneY, kRed)) << "the keypad's 1";
+  XCloseDisplay(keyboard);
+  EXPECT_TRUE(window.Process().Running()) << window.Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpotsOnAKeyboardLayout,
+                         ::testing::Values("us", "de", "fr", "ru", "us -variant dvorak"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase_if(name, [](char c) { return !std::isalnum(c); });
+                           return name;
+                         });
 
 class SpotsSignalTest : public SpotsWindowTest, public ::testing::WithParamInterface<int> {};
 
