@@ -61,11 +61,13 @@ build:
 	cmake --build build -j $(JOBS)
 
 # A Debian package of a release build, in build/: built with the flags Debian's own packages
-# get (hardening, no build paths), stripped, its files dated by the last commit.
+# get (hardening, no build paths), stripped, its files dated by the last commit. Debian 12's
+# flags lack the stack-clash and control-flow protections that Debian 13's have: added.
 DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+HARDENING := -fstack-clash-protection -fcf-protection
 package: deps-package
 	cmake --preset package $(WERROR) \
-	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS) $(HARDENING)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
 	cmake --build build-package -j $(JOBS)
 	mkdir -p build

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make release-check: builds the Debian package from two clones of the last commit in two
-# different folders, checks that the two are equal byte for byte, and that lintian finds
-# nothing in it, at any level (errors, warnings, information, pedantic).
+# different folders, checks that the two are equal byte for byte, that lintian finds
+# nothing in it, at any level (errors, warnings, information, pedantic), and that
+# hardening-check finds every protection in the program.
 # SPDX-License-Identifier: MIT
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,3 +32,21 @@ if [ -n "$tags" ]; then
   exit 1
 fi
 echo "release-check: lintian finds nothing in $(basename "${debs[0]}")"
+
+root_dir=$scratch/unpacked
+dpkg -x "${debs[0]}" "$root_dir"
+# Control-flow marks need every object linked to have them: Debian 12's own start-up files
+# (Scrt1.o, crti.o, crtn.o) have none, so no program built there has the mark. "unknown" for
+# stack clash means no function's frame is large enough for the probing loop it looks for.
+skip=()
+scrt1=$(gcc -print-file-name=Scrt1.o)
+readelf -n "$scrt1" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK' || skip=(--nocfprotection)
+report=$(hardening-check "${skip[@]}" "$root_dir/usr/bin/spots" || true)
+echo "$report"
+if echo "$report" | grep -E ': no' | grep -qv 'Control flow integrity' ||
+   { [ ${#skip[@]} -eq 0 ] && echo "$report" | grep -q 'Control flow integrity: no'; }; then
+  echo "release-check: the program lacks a protection" >&2
+  exit 1
+fi
+[ ${#skip[@]} -eq 0 ] || echo "release-check: control-flow marks are out of reach here: $scrt1 has none"
+echo "release-check: hardening-check finds every protection within reach"
