@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -119,6 +120,35 @@ TEST_F(SpotsAmongOtherClients, AFloodOfFocusMessagesCostsNoMoreThanDroppingThem)
   XSync(other, False);
   // Handled as 20,000 messages are dropped, not at 0.35 ms each.
   EXPECT_TRUE(Answers(1000));
+}
+
+// The shared memory segments the process with this id created, with their permissions as
+// /proc shows them (01000 marks one removed, which no one can attach any more).
+std::vector<std::string> SegmentsOf(pid_t pid) {
+  std::vector<std::string> perms;
+  std::istringstream table(ReadFile("/proc/sysvipc/shm"));
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string key, id, mode, size;
+    pid_t creator = 0;
+    fields >> key >> id >> mode >> size >> creator;
+    if (creator == pid) perms.push_back(mode);
+  }
+  return perms;
+}
+
+TEST_F(SpotsAmongOtherClients, ThePictureIsItsOwnersAloneAndRemovedOnceTheServerHasIt) {
+  const pid_t pid = window->Process().Pid();
+  for (const char* when : {"at start", "after a new size"}) {
+    const auto segments = SegmentsOf(pid);
+    ASSERT_FALSE(segments.empty()) << when << ": the picture is in shared memory";
+    for (const std::string& mode : segments)
+      EXPECT_EQ(mode, "1600") << when << ": read and written by its owner alone, and removed";
+    ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 800 600"), 0);
+    ASSERT_TRUE(Answers());
+  }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/linux/memory_pages.h"
-#include "ui/image.h"
 
 namespace {
 
@@ -41,52 +40,16 @@ struct FreshPages {
   bool shm = false;
 };
 
-using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
-
-Runs TouchedRuns(const void* begin, std::size_t bytes) {
-  Runs runs;
-  ForEachTouchedRun(begin, bytes, [&](std::size_t at, std::size_t n) { runs.push_back({at, n}); });
-  return runs;
+// Which of the block's pages are in memory, as the kernel says.
+std::vector<bool> Resident(const char* base, std::size_t pages) {
+  std::vector<unsigned char> in(pages);
+  if (mincore(const_cast<char*>(base), pages * kPage, in.data()) != 0) return {};
+  std::vector<bool> resident;
+  for (unsigned char page : in) resident.push_back((page & 1) != 0);
+  return resident;
 }
 
-TEST(TouchedPages, OnlyWrittenPagesAreReportedInRunsClippedToTheBlock) {
-  FreshPages memory(12);
-  ASSERT_NE(memory.base, nullptr);
-  EXPECT_EQ(TouchedRuns(memory.base, memory.bytes), Runs{}) << "fresh memory is all zeros";
-  memory.base[3 * kPage + 5] = 1;
-  memory.base[7 * kPage] = 1;
-  memory.base[8 * kPage + kPage - 1] = 1;
-  EXPECT_EQ(TouchedRuns(memory.base, memory.bytes),
-            (Runs{{3 * kPage, kPage}, {7 * kPage, 2 * kPage}}))
-      << "neighbouring pages in one run";
-  EXPECT_EQ(TouchedRuns(memory.base + 3 * kPage + 100, kPage), (Runs{{0, kPage - 100}}))
-      << "a block that starts and ends inside pages";
-  EXPECT_EQ(TouchedRuns(memory.base + 8 * kPage + 10, 20), (Runs{{0, 20}})) << "inside one page";
-  EXPECT_EQ(TouchedRuns(memory.base, 0), Runs{});
-}
-
-TEST(TouchedPages, FreshMemoryIsBlackedWithoutBeingWritten) {
-  // A 1024-pixel-wide picture: one page a row where pages are 4 KB.
-  const int width = static_cast<int>(kPage / sizeof(TPixel)), height = 8;
-  FreshPages memory(static_cast<std::size_t>(height) + 1);
-  ASSERT_NE(memory.base, nullptr);
-  auto* pixels = reinterpret_cast<TPixel*>(memory.base);
-  pixels[5 * width + 7] = 0x123456;  // a row that was written before it was lent
-  TPixelImage image(2, 2);
-  image.Row(1)[1] = PixelFromColor(clRed);
-  BlackTouchedPixels(pixels, width, height, width);
-  image.Lend(pixels, width, height, width, true);
-  EXPECT_EQ(pixels[1 * width + 1], PixelFromColor(clRed)) << "the content is kept";
-  EXPECT_EQ(ColorFromPixel(pixels[5 * width + 7]), clBlack) << "a written row is blacked";
-  EXPECT_EQ(TouchedRuns(pixels, kPage * static_cast<std::size_t>(height)),
-            (Runs{{0, 2 * kPage}, {5 * kPage, kPage}}))
-      << "only the rows of the content and the written row were touched";
-  for (int y = 0; y < height; ++y)
-    for (int x : {0, 3, width - 1})
-      EXPECT_EQ(ColorFromPixel(pixels[y * width + x]), clBlack) << x << "," << y;
-}
-
-TEST(TouchedPages, MadeResidentMemoryIsAllTouchedAndKeepsWhatItHeld) {
+TEST(MemoryPages, MadeResidentMemoryIsAllTouchedAndKeepsWhatItHeld) {
   for (const bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "shared memory" : "anonymous memory");
     FreshPages memory(8, shared);
@@ -94,7 +57,8 @@ TEST(TouchedPages, MadeResidentMemoryIsAllTouchedAndKeepsWhatItHeld) {
     memory.base[2 * kPage + 9] = 42;
     // From inside the first page into the seventh: all of those pages, none after.
     if (!MakeResident(memory.base + 100, 6 * kPage)) GTEST_SKIP() << "a kernel before 5.14";
-    EXPECT_EQ(TouchedRuns(memory.base, memory.bytes), (Runs{{0, 7 * kPage}}));
+    EXPECT_EQ(Resident(memory.base, 8),
+              (std::vector<bool>{true, true, true, true, true, true, true, false}));
     for (std::size_t i = 0; i < memory.bytes; ++i)
       ASSERT_EQ(memory.base[i], i == 2 * kPage + 9 ? 42 : 0) << "byte " << i;
     EXPECT_TRUE(MakeResident(memory.base, 0));
@@ -117,7 +81,7 @@ std::set<std::size_t> PagesOf(const std::vector<int>& columns, int rows, int pit
   return pages;
 }
 
-TEST(TouchedPages, ColumnsOnEveryPageHoldAPixelOfEveryPageOfTheImage) {
+TEST(MemoryPages, ColumnsOnEveryPageHoldAPixelOfEveryPageOfTheImage) {
   const int page_pixels = static_cast<int>(kPage / 4);
   struct Case {
     const char* name;

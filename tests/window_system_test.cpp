@@ -253,8 +253,9 @@ TEST(SpotsStarting, PutsDevNullWhereAStandardDescriptorIsClosed) {
 TEST(SpotsStarting, WithTooFewDescriptorsSaysWhyInOneLine) {
   XSession x(640, 480);
   ASSERT_TRUE(x.Ok());
-  // Below 4 the dynamic loader fails before the program runs; from some number on it runs.
-  for (int limit = 4; limit <= 9; ++limit) {
+  // With the fewest, the dynamic loader fails before the program runs (how few depends on
+  // the descriptors the test itself passes on); from some number on it runs.
+  for (int limit = 4; limit <= 10; ++limit) {
     const std::string errors = TempPath("descriptors.stderr");
     ChildProcess spots(
         {"sh", "-c", "ulimit -n " + std::to_string(limit) + " && exec " SPOTS_PROGRAM},
@@ -265,8 +266,10 @@ TEST(SpotsStarting, WithTooFewDescriptorsSaysWhyInOneLine) {
       EXPECT_EQ(spots.Wait(kGenerous), 0) << limit;
       continue;
     }
-    EXPECT_EQ(code, 1) << "with " << limit << " descriptors";
     const std::string said = ReadFile(errors);
+    if (code == 127 && said.find("error while loading shared libraries") != std::string::npos)
+      continue;
+    EXPECT_EQ(code, 1) << "with " << limit << " descriptors";
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << limit << ": " << said;
     EXPECT_TRUE(said.starts_with("spots: ")) << said;
   }
@@ -274,10 +277,17 @@ TEST(SpotsStarting, WithTooFewDescriptorsSaysWhyInOneLine) {
 
 // Spots on screens of other depths: 30 bits exact, 16 as near as its channels allow, 8 a
 // start-up failure.
-class SpotsOnADepth : public ::testing::TestWithParam<int> {};
+// Each with and without shared memory for the picture (a remote display has none).
+struct Screen {
+  int depth;
+  bool shared_memory;
+};
+class SpotsOnADepth : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(SpotsOnADepth, DrawsItsColours) {
-  XSession x(1024, 768, {.depth = GetParam()});
+  std::vector<std::string> server_args;
+  if (!GetParam().shared_memory) server_args = {"-extension", "MIT-SHM"};
+  XSession x(1024, 768, {.depth = GetParam().depth, .server_args = server_args});
   ASSERT_TRUE(x.Ok());
   SpotsWindow spots(x, "depth");
   ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
@@ -299,11 +309,20 @@ TEST_P(SpotsOnADepth, DrawsItsColours) {
   EXPECT_TRUE(near(x.Pixel(399, 300), 0x000303)) << std::hex << x.Pixel(399, 300) << " the rim";
   EXPECT_EQ(x.Pixel(400, 300), 0u);
   EXPECT_TRUE(near(x.Pixel(5, 6), 0xFF0000)) << "red's digit, switched off";
-  EXPECT_TRUE(spots.Process().Running());
+  ASSERT_EQ(x.Xdotool("click 3"), 0);
+  for (int i = 0; i < 500 && x.Pixel(300, 300) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(x.Pixel(300, 300), 0u) << "cleared";
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, SpotsOnADepth, ::testing::Values(24, 30, 16),
-                         [](const auto& info) { return "Depth" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Depths, SpotsOnADepth,
+                         ::testing::Values(Screen{24, true}, Screen{30, true}, Screen{16, true},
+                                           Screen{24, false}, Screen{16, false}),
+                         [](const auto& info) {
+                           return "Depth" + std::to_string(info.param.depth) +
+                                  (info.param.shared_memory ? "" : "WithoutSharedMemory");
+                         });
 
 TEST(SpotsOnADepthOf8, DoesNotStart) {
   XSession x(640, 480, {.depth = 8});

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
 
-#include "platform/linux/memory_pages.h"
 #include "platform/wayland/wayland_display.h"
 #include "ui/sysutils.h"
 
@@ -33,12 +31,6 @@ SDL_Rect MaximisedBounds(const TRect& monitor) {
   return {r.Left, r.Top, r.Width(), r.Height()};
 }
 
-// Up to a 4K screen's, the picture gets all its memory at start, in the program and in the
-// display server, which each map shared memory page by page at its first touch: else the
-// first spot drawn at a place costs up to 2 ms of page faults at 1920 by 1080. A larger
-// picture gets memory only where it is drawn: there the memory saved weighs more.
-constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
-
 }  // namespace
 
 SdlWindow::SdlWindow(TForm& form, TSdlBackend& backend, const TRect& monitor)
@@ -57,8 +49,12 @@ SdlWindow::SdlWindow(TForm& form, TSdlBackend& backend, const TRect& monitor)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info)) {
-    if (info.subsystem == SDL_SYSWM_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
       backend_.x11 = AdoptX11Window(info.info.x11.display, info.info.x11.window);
+      // SDL's own picture would be shared memory open to every user of the machine, shown
+      // with a round trip to the server each time: the program makes and shows its own.
+      x11_picture_ = std::make_unique<TX11Picture>(backend_.x11);
+    }
     if (info.subsystem == SDL_SYSWM_WAYLAND) backend_.wayland = info.info.wl.display;
   }
   SetIcon(form.Icon);
@@ -79,11 +75,11 @@ void SdlWindow::SetIcon(TPixelImage& icon) {
 SdlWindow::~SdlWindow() {
   form_.Image().Lend(nullptr, 0, 0, 0);
   FreePicture();
+  x11_picture_.reset();
   backend_.window = nullptr;
   backend_.x11 = {};
   backend_.wayland = nullptr;
   ReleaseX11Window();  // its errors from here on are of the program's own closing
-  if (resident_.joinable()) resident_.join();
   SDL_DestroyWindow(window_);
 }
 
@@ -93,29 +89,29 @@ void SdlWindow::FreePicture() {
 }
 
 void SdlWindow::AttachSurface() {
+  // A new size is a new, black picture that the form draws again: nothing of the old one is
+  // kept, which at a size like 32767 by 32767 would be gigabytes.
+  if (x11_picture_ != nullptr) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    x11_picture_->Attach(form_.Image(), width, height);
+  } else {
+    AttachSdlSurface();
+  }
+  form_.Canvas->MarkDrawnChanged();
+}
+
+void SdlWindow::AttachSdlSurface() {
   TPixelImage& image = form_.Image();
-  // The old surface goes with the next SDL_GetWindowSurface, and a new size is a new, black
-  // picture that the form draws again: nothing of the old one is kept, which at a size like
-  // 32767 by 32767 would be gigabytes.
+  // The old surface goes with the next SDL_GetWindowSurface.
   image.Lend(nullptr, 0, 0, 0);
   FreePicture();
-  columns_to_read_.clear();
-  if (resident_.joinable()) resident_.join();  // before SDL frees the old surface
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
   const SDL_PixelFormat* f = surface_->format;
   if (f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF) {
-    auto* pixels = static_cast<TPixel*>(surface_->pixels);
-    const int pitch = surface_->pitch / 4;
-    if (f->Amask == 0) {
-      // Without alpha a fresh surface's zeros are black: only pages that held something
-      // else are blacked, and only what is drawn is written.
-      BlackTouchedPixels(pixels, surface_->w, surface_->h, pitch);
-      image.Lend(pixels, surface_->w, surface_->h, pitch, true);
-      GiveMemoryAtOnce();
-    } else {
-      image.Lend(pixels, surface_->w, surface_->h, pitch);
-    }
+    image.Lend(static_cast<TPixel*>(surface_->pixels), surface_->w, surface_->h,
+               surface_->pitch / 4);
   } else {
     // Drawn on pixels of its own, and converted to the window's layout where shown.
     image.Resize(surface_->w, surface_->h);
@@ -126,20 +122,6 @@ void SdlWindow::AttachSurface() {
       throw Exception(SdlFailure("cannot draw on the window"));
     }
   }
-  form_.Canvas->MarkDrawnChanged();
-}
-
-void SdlWindow::GiveMemoryAtOnce() {
-  const std::size_t bytes =
-      static_cast<std::size_t>(surface_->pitch) * static_cast<std::size_t>(surface_->h);
-  if (bytes > kMemoryAtOnceAtMost) return;
-  void* pixels = surface_->pixels;
-  try {
-    resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });
-  } catch (const std::system_error&) {
-    MakeResident(pixels, bytes);
-  }
-  if (backend_.x11.display != nullptr) columns_to_read_ = ColumnsOnEveryPage(surface_->w, 4);
 }
 
 void SdlWindow::Show(const TChanges& changes) {
@@ -160,9 +142,14 @@ void SdlWindow::Show(const TChanges& changes) {
   } else {
     for (int i = 0; i < changes.Blacked.Count(); ++i) put.Add(changes.Blacked[i]);
   }
-  if (surface_ == nullptr || (put.IsEmpty() && columns_to_read_.empty())) return;
+  if (x11_picture_ != nullptr) {
+    TRect boxes[TRegion::MaxBoxes];
+    for (int i = 0; i < put.Count(); ++i) boxes[i] = put[i];
+    return x11_picture_->Show(boxes, put.Count());
+  }
+  if (surface_ == nullptr || put.IsEmpty()) return;
   std::vector<SDL_Rect> rects;
-  rects.reserve(static_cast<std::size_t>(put.Count()) + columns_to_read_.size());
+  rects.reserve(static_cast<std::size_t>(put.Count()));
   for (int i = 0; i < put.Count(); ++i) {
     const TRect& box = put[i];
     rects.push_back({box.Left, box.Top, box.Width(), box.Height()});
@@ -171,9 +158,6 @@ void SdlWindow::Show(const TChanges& changes) {
       SDL_BlitSurface(picture_, &rects.back(), surface_, &to);
     }
   }
-  // Behind what changed, so that it shows first; the columns show what is there already.
-  for (int x : columns_to_read_) rects.push_back({x, 0, 1, surface_->h});
-  columns_to_read_.clear();
   SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 

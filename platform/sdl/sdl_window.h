@@ -3,10 +3,10 @@
 // as it lives: the picture goes with the window.
 #pragma once
 
-#include <thread>
-#include <vector>
+#include <memory>
 
 #include "platform/sdl/backend.h"
+#include "platform/x11/x11_picture.h"
 #include "ui/canvas.h"
 #include "ui/forms.h"
 
@@ -33,16 +33,13 @@ class SdlWindow {
  private:
   void SetIcon(TPixelImage& icon);
   void FreePicture();
-  void GiveMemoryAtOnce();
+  void AttachSdlSurface();
 
   TForm& form_;
   TSdlBackend& backend_;
   SDL_Window* window_ = nullptr;
+  // On X11 the program's own picture; elsewhere SDL's window surface.
+  std::unique_ptr<TX11Picture> x11_picture_;
   SDL_Surface* surface_ = nullptr;
-  SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the window's layout differs
-  // Making the surface's pages resident, on the side.
-  std::thread resident_;
-  // Columns that the display server reads with the next show, to read each page of the
-  // picture once.
-  std::vector<int> columns_to_read_;
+  SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the surface's layout differs
 };

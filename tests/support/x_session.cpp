@@ -181,6 +181,7 @@ XSession::XSession(int width, int height, XSessionOptions options)
                                                 "+" + std::to_string(i * each) + "+0"});
     }
     args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
+    args.insert(args.end(), options.server_args.begin(), options.server_args.end());
     if (!auth.empty()) args.insert(args.end(), {"-auth", auth});
     auto argv = Pointers(args);
     execvp(argv[0], argv.data());

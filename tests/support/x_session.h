@@ -43,6 +43,8 @@ struct XSessionOptions {
   // width split into this many monitors side by side, which only Xinerama tells apart.
   std::string nested_in{};
   int monitors = 1;
+  // More arguments for the server ("-extension", "MIT-SHM").
+  std::vector<std::string> server_args{};
 };
 
 // What a file holds; empty when it cannot be read.

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+#include "platform/x11/x11_picture.h"
+
+#include <X11/Xlibint.h>  // for XESetWireToEvent
+#undef min                // Xlibint.h's macros
+#undef max
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "platform/linux/memory_pages.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+// Up to a 4K screen's, the picture gets all its memory at start, in the program and in the
+// display server, which each map shared memory page by page at its first touch: else the
+// first spot drawn at a place costs up to 2 ms of page faults at 1920 by 1080. A larger
+// picture gets memory only where it is drawn: there the memory saved weighs more.
+constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
+
+// Whether the server has read the last batch of shared puts: its completion event says so,
+// and is dropped as Xlib reads it (SDL has no use for it).
+bool batch_done = true;
+Bool BatchDone(Display*, XEvent*, xEvent*) {
+  batch_done = true;
+  return False;
+}
+
+// XShmAttach's refusal (a server on another machine, or of another user), which is no error
+// to report: the picture goes without shared memory then.
+bool attach_refused = false;
+int AttachRefused(Display*, XErrorEvent*) {
+  attach_refused = true;
+  return 0;
+}
+
+bool EightBitChannels(const XImage* i) {
+  return i->bits_per_pixel == 32 && i->red_mask == 0xFF0000 && i->green_mask == 0xFF00 &&
+         i->blue_mask == 0xFF && i->byte_order == LSBFirst &&
+         std::endian::native == std::endian::little;
+}
+
+// One channel of a visual: where its bits are and how many.
+struct Channel {
+  explicit Channel(unsigned long mask)
+      : shift(mask == 0 ? 0 : std::countr_zero(mask)), top((1ul << std::popcount(mask)) - 1) {}
+  unsigned long From(std::uint32_t eight_bits) const {
+    return (eight_bits * top + 127) / 255 << shift;
+  }
+  int shift;
+  unsigned long top;
+};
+
+}  // namespace
+
+TX11Picture::TX11Picture(const TX11Window& window) : window_(window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(window.display, window.window, &attributes) == 0)
+    throw Exception("cannot draw on the window: the X server does not describe it");
+  visual_ = attributes.visual;
+  depth_ = attributes.depth;
+  gc_ = XCreateGC(window.display, window.window, 0, nullptr);
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  can_share_ = XShmQueryVersion(window.display, &major, &minor, &pixmaps) == True;
+  if (can_share_) {
+    completion_ = XShmGetEventBase(window.display) + ShmCompletion;
+    XESetWireToEvent(window.display, completion_, BatchDone);
+  }
+}
+
+TX11Picture::~TX11Picture() {
+  Free();
+  XFreeGC(window_.display, gc_);
+}
+
+void TX11Picture::Detach(TPixelImage& image) {
+  image.Lend(nullptr, 0, 0, 0);
+  Free();
+}
+
+void TX11Picture::Free() {
+  if (resident_.joinable()) resident_.join();
+  columns_to_read_.clear();
+  converted_from_ = nullptr;
+  if (ximage_ == nullptr) return;
+  if (shared_) {
+    XShmDetach(window_.display, &segment_);
+    shmdt(segment_.shmaddr);
+    segment_ = {};
+  } else {
+    munmap(own_, own_bytes_);
+    own_ = nullptr;
+    own_bytes_ = 0;
+  }
+  ximage_->data = nullptr;  // not Xlib's to free
+  XDestroyImage(ximage_);
+  ximage_ = nullptr;
+  shared_ = false;
+}
+
+bool TX11Picture::AttachShared(int width, int height) {
+  ximage_ =
+      XShmCreateImage(window_.display, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                      &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (ximage_ == nullptr) return false;
+  const long long bytes = static_cast<long long>(ximage_->bytes_per_line) * height;
+  // Its owner's alone: no other user of the machine may read or paint the picture.
+  segment_.shmid = bytes <= INT_MAX
+                       ? shmget(IPC_PRIVATE, static_cast<std::size_t>(bytes), IPC_CREAT | 0600)
+                       : -1;
+  void* at = segment_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(segment_.shmid, nullptr, 0);
+  if (at == reinterpret_cast<void*>(-1)) {
+    if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
+    XDestroyImage(ximage_);
+    ximage_ = nullptr;
+    return false;
+  }
+  segment_.shmaddr = ximage_->data = static_cast<char*>(at);
+  segment_.readOnly = True;
+  attach_refused = false;
+  const auto reporting = XSetErrorHandler(AttachRefused);
+  XShmAttach(window_.display, &segment_);
+  XSync(window_.display, False);
+  XSetErrorHandler(reporting);
+  // Attached or not, no one else can attach it from now on; it goes with the last detach.
+  shmctl(segment_.shmid, IPC_RMID, nullptr);
+  if (attach_refused) {
+    shmdt(at);
+    ximage_->data = nullptr;
+    XDestroyImage(ximage_);
+    ximage_ = nullptr;
+    segment_ = {};
+    can_share_ = false;  // a server that refuses once refuses again
+    return false;
+  }
+  shared_ = true;
+  return true;
+}
+
+void TX11Picture::AttachOwn(int width, int height) {
+  ximage_ =
+      XCreateImage(window_.display, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                   static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+  const long long bytes =
+      ximage_ == nullptr ? 0 : static_cast<long long>(ximage_->bytes_per_line) * height;
+  // Xlib counts the picture's bytes in an int.
+  void* memory = bytes > 0 && bytes <= INT_MAX
+                     ? mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                     : MAP_FAILED;
+  if (memory == MAP_FAILED) {
+    if (ximage_ != nullptr) XDestroyImage(ximage_);
+    ximage_ = nullptr;
+    throw Exception("cannot draw on the window: no memory for a picture of " + IntToStr(width) +
+                    " by " + IntToStr(height) + " pixels");
+  }
+  own_ = ximage_->data = static_cast<char*>(memory);
+  own_bytes_ = static_cast<std::size_t>(bytes);
+}
+
+void TX11Picture::Attach(TPixelImage& image, int width, int height) {
+  Detach(image);
+  if (width <= 0 || height <= 0) return;  // nothing to show
+  if (!(can_share_ && AttachShared(width, height))) AttachOwn(width, height);
+  if (EightBitChannels(ximage_)) {
+    // Fresh memory is zeros, black where the visual has no alpha: nothing need be written.
+    image.Lend(reinterpret_cast<TPixel*>(ximage_->data), width, height, ximage_->bytes_per_line / 4,
+               depth_ <= 24);
+  } else {
+    // Drawn on pixels of its own, and converted to the visual's layout where shown.
+    image.Resize(width, height);
+    converted_from_ = &image;
+  }
+  GiveMemoryAtOnce();
+}
+
+void TX11Picture::GiveMemoryAtOnce() {
+  const std::size_t bytes =
+      static_cast<std::size_t>(ximage_->bytes_per_line) * static_cast<std::size_t>(ximage_->height);
+  if (bytes > kMemoryAtOnceAtMost) return;
+  void* pixels = ximage_->data;
+  try {
+    resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });
+  } catch (const std::system_error&) {
+    MakeResident(pixels, bytes);
+  }
+  // The server maps its side when it reads: columns a page apart read every page once.
+  if (shared_) columns_to_read_ = ColumnsOnEveryPage(ximage_->width, ximage_->bits_per_pixel / 8);
+}
+
+void TX11Picture::Convert(const TRect& box) {
+  const Channel red(visual_->red_mask), green(visual_->green_mask), blue(visual_->blue_mask);
+  const unsigned long all = depth_ >= 32 ? 0xFFFFFFFFul : (1ul << depth_) - 1;
+  const unsigned long opaque =
+      all & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
+  const bool native =
+      ximage_->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    const TPixel* from = converted_from_->Row(y);
+    char* row = ximage_->data + static_cast<std::ptrdiff_t>(y) * ximage_->bytes_per_line;
+    for (int x = box.Left; x < box.Right; ++x) {
+      const TPixel p = from[x];
+      const unsigned long value =
+          opaque | red.From(p >> 16 & 0xFF) | green.From(p >> 8 & 0xFF) | blue.From(p & 0xFF);
+      if (native && ximage_->bits_per_pixel == 16)
+        reinterpret_cast<std::uint16_t*>(row)[x] = static_cast<std::uint16_t>(value);
+      else if (native && ximage_->bits_per_pixel == 32)
+        reinterpret_cast<std::uint32_t*>(row)[x] = static_cast<std::uint32_t>(value);
+      else
+        XPutPixel(ximage_, x, y, value);
+    }
+  }
+}
+
+void TX11Picture::WaitForTheServer() {
+  // Its completion event comes before the reply, and Xlib reads it on the way.
+  if (in_flight_ && !batch_done) XSync(window_.display, False);
+  in_flight_ = false;
+}
+
+void TX11Picture::Put(const TRect& box, bool last) {
+  if (shared_) {
+    if (last) batch_done = false;
+    XShmPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left,
+                 box.Top, static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()),
+                 last ? True : False);
+    in_flight_ = in_flight_ || last;
+  } else {
+    XPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left, box.Top,
+              static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()));
+  }
+}
+
+void TX11Picture::Show(const TRect* boxes, int count) {
+  if (ximage_ == nullptr) return;
+  const TRect bounds{0, 0, ximage_->width, ximage_->height};
+  std::vector<TRect> put;
+  for (int i = 0; i < count; ++i)
+    if (const TRect box = Intersect(boxes[i], bounds); !box.IsEmpty()) put.push_back(box);
+  // Behind what changed, so that it shows first; the columns show what is there already.
+  for (int x : columns_to_read_) put.push_back({x, 0, x + 1, ximage_->height});
+  columns_to_read_.clear();
+  if (put.empty()) return;
+  WaitForTheServer();
+  for (std::size_t i = 0; i < put.size(); ++i) {
+    if (converted_from_ != nullptr) Convert(put[i]);
+    Put(put[i], i + 1 == put.size());
+  }
+  XFlush(window_.display);
+}

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// The window's picture on X11, created and shown by the program itself: in shared memory
+// that its owner alone may read and write (mode 0600), removed as soon as the X server has
+// attached it, and shown with XShmPutImage; where MIT-SHM is missing or refused (a remote
+// display), in the program's own memory, shown with XPutImage. The memory is fresh, so it
+// is black without being written. Where the window's visual has another layout than the
+// image's (16 bits, 10 bits a channel), the image has pixels of its own, converted where
+// shown.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/x11_display.h"
+#include "ui/image.h"
+
+class TX11Picture {
+ public:
+  explicit TX11Picture(const TX11Window& window);
+  ~TX11Picture();
+  TX11Picture(const TX11Picture&) = delete;
+  TX11Picture& operator=(const TX11Picture&) = delete;
+
+  // A new, black picture of this size, which `image` draws on from now on; nothing of the
+  // old one is kept. Throws Exception when there is no picture of that size to be had; the
+  // image then has none.
+  void Attach(TPixelImage& image, int width, int height);
+  // The image has no picture from now on.
+  void Detach(TPixelImage& image);
+  // Puts these boxes of the picture on the window, and flushes. At most one batch is in the
+  // server's hands: a batch waits for the one before to be done, so that the server never
+  // falls behind.
+  void Show(const TRect* boxes, int count);
+  // Whether shared memory carries the picture (else XPutImage does).
+  bool Shared() const { return shared_; }
+
+ private:
+  void Free();
+  bool AttachShared(int width, int height);
+  void AttachOwn(int width, int height);
+  void Convert(const TRect& box);
+  void Put(const TRect& box, bool last);
+  void WaitForTheServer();
+  void GiveMemoryAtOnce();
+
+  TX11Window window_;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  bool can_share_ = false;
+  int completion_ = 0;  // the event type of a shared put done
+  GC gc_ = nullptr;
+
+  XImage* ximage_ = nullptr;
+  XShmSegmentInfo segment_{};
+  bool shared_ = false;
+  void* own_ = nullptr;  // the picture's memory without MIT-SHM
+  std::size_t own_bytes_ = 0;
+  const TPixelImage* converted_from_ = nullptr;  // the image, where it has pixels of its own
+  bool in_flight_ = false;
+  std::thread resident_;
+  std::vector<int> columns_to_read_;
+};
