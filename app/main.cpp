@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   // go into it.
   if (!OpenClosedStandardDescriptors()) EndWithError("cannot open /dev/null");
   EndOnSignals(0);
+  EndChildrenWithTheProgram();
   Application->Title = ProgramName();
   // Outlives the errors shown below, so that they are shown in a box while it is open.
   std::unique_ptr<TWindowSystem> windows;

@@ -257,6 +257,21 @@ TEST_F(SpotsWindowTest, AWindowGrownBeyondMemoryShowsTheErrorAndGoesOn) {
   EXPECT_TRUE(spots->Running());
 }
 
+TEST_F(SpotsWindowTest, NothingOfItStaysWhenItEndsWhileItShowsAnError) {
+  ResizeWindow(32767, 32767);
+  ASSERT_NE(WaitForBox(), 0u) << "no box; stderr: " << window->Errors();
+  const pid_t group = spots->Pid();  // its children are of its process group
+  spots->Signal(SIGTERM);
+  EXPECT_EQ(spots->Wait(5000), 0) << window->Errors();
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = Box() == 0 && kill(-group, 0) != 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Box(), 0u) << "the box went with the program";
+  EXPECT_NE(kill(-group, 0), 0) << "and so did every process of it";
+}
+
 TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
   EXPECT_TRUE(ShowsCount(x, 0));
   Click(300, 300);

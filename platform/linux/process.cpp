@@ -2,6 +2,9 @@
 #include "platform/linux/process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -64,4 +67,20 @@ bool OpenClosedStandardDescriptors() {
     }
   }
   return true;
+}
+
+namespace {
+pid_t program = 0;
+
+void InChild() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The program may have ended between the fork and this.
+  if (getppid() != program) _exit(1);
+}
+}  // namespace
+
+void EndChildrenWithTheProgram() {
+  if (program != 0) return;
+  program = getpid();
+  pthread_atfork(nullptr, nullptr, InChild);
 }

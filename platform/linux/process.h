@@ -17,3 +17,7 @@ const char* ProgramName();
 // file or connection opened later takes its number (and a line for stderr goes into it).
 // False when one could not be opened.
 bool OpenClosedStandardDescriptors();
+
+// From now on every process the program forks (such as the one a library shows a message
+// box in) ends when the program ends, however it ends: nothing of it stays.
+void EndChildrenWithTheProgram();
