@@ -251,6 +251,10 @@ TEST(SpotsStarting, PutsDevNullWhereAStandardDescriptorIsClosed) {
 }
 
 TEST(SpotsStarting, WithTooFewDescriptorsSaysWhyInOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own, and says so in lines "
+                  "of its own when it has none";
+#endif
   XSession x(640, 480);
   ASSERT_TRUE(x.Ok());
   // With the fewest, the dynamic loader fails before the program runs (how few depends on
