@@ -279,6 +279,48 @@ TEST(SpotsStarting, WithTooFewDescriptorsSaysWhyInOneLine) {
   }
 }
 
+// From some call on, every allocation fails (a preloaded allocator that fails from the Nth
+// call). Where the program's own call is the first to fail, it says so in one line and
+// ends with 1; where a library's is, what the library does is its own (see the README).
+TEST(SpotsOutOfMemory, SaysSoInOneLineWhereItsOwnAllocationFailsFirst) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer brings an allocator of its own";
+#endif
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok());
+  const std::string report = TempPath("allocations.report");
+  int own = 0;
+  std::string libraries;
+  // Every 37th call through start-up (about 2,400 allocations), then, more sparsely, on
+  // through clicks.
+  for (int from = 1; from < 3400; from += from < 2600 ? 37 : 97) {
+    std::remove(report.c_str());
+    SpotsWindow spots(x, "out-of-memory",
+                      {"LD_PRELOAD=" SPOTS_FAILING_ALLOCATOR,
+                       "SPOTS_FAIL_ALLOCATIONS_FROM=" + std::to_string(from),
+                       "SPOTS_FAIL_ALLOCATIONS_REPORT=" + report});
+    int code = -1;
+    for (int i = 0; i < 300 && code == -1 && x.Pixel(0, 2) != 0xFFFFFF; ++i)
+      code = spots.Process().Wait(10);
+    if (code == -1 && spots.Process().Running()) {
+      // Started: spots and clears until memory runs out.
+      for (int i = 0; i < 10 && spots.Process().Running(); ++i)
+        x.Xdotool("mousemove " + std::to_string(100 + 210 * (i % 3)) + " 250 click 1 click 3");
+      code = spots.Process().Wait(1000);
+    }
+    const std::string first = ReadFile(report);
+    if (!first.starts_with("own")) {
+      if (!first.empty()) libraries += std::to_string(from) + ": " + first;
+      continue;
+    }
+    ++own;
+    EXPECT_EQ(code, 1) << "first failing from call " << from << ": " << spots.Errors();
+    EXPECT_EQ(spots.Errors(), "spots: out of memory\n") << "from call " << from;
+  }
+  EXPECT_GT(own, 0) << "no sample had the program's own allocation fail first";
+  RecordProperty("library_first", libraries);
+}
+
 // Spots on screens of other depths: 30 bits exact, 16 as near as its channels allow, 8 a
 // start-up failure.
 // Each with and without shared memory for the picture (a remote display has none).

@@ -10,8 +10,8 @@ bool has_event_pointer = false;
 TPoint event_pointer;
 }  // namespace
 
-void TDesktop::ShowError(const std::string& caption, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+void TDesktop::ShowError(const char* caption, const char* text) {
+  std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 
 TDesktop& Desktop() {

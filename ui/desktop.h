@@ -4,8 +4,6 @@
 // a headless one answers: a silent bell, the pointer at the origin, errors on stderr.
 #pragma once
 
-#include <string>
-
 #include "ui/graphics.h"
 
 class TDesktop {
@@ -14,8 +12,9 @@ class TDesktop {
   virtual void Bell() {}
   // The pointer's position in screen coordinates.
   virtual TPoint CursorPos() { return {}; }
-  // Shows an error to the user, who dismisses it.
-  virtual void ShowError(const std::string& caption, const std::string& text);
+  // Shows an error to the user, who dismisses it. Allocates nothing that can throw, so that
+  // it can report even a lack of memory.
+  virtual void ShowError(const char* caption, const char* text);
 };
 
 // The desktop in use.

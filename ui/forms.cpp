@@ -142,5 +142,5 @@ void TApplication::Dispatch(TForm& form, const TWindowEvent& event) {
 }
 
 void TApplication::ShowException(const std::exception* error) {
-  Desktop().ShowError(Title, error != nullptr ? error->what() : "");
+  Desktop().ShowError(Title.c_str(), error != nullptr ? error->what() : "");
 }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -44,6 +45,17 @@ const char* ProgramName() {
   if (name[0] == '\0') FindName();
   return name;
 }
+
+void EndOutOfMemory() {
+  EndWithError("out of memory");
+}
+
+namespace {
+// Before the program's other static objects, which may allocate already.
+struct OutOfMemoryEnds {
+  OutOfMemoryEnds() { std::set_new_handler(EndOutOfMemory); }
+} out_of_memory_ends __attribute__((init_priority(101)));
+}  // namespace
 
 void EndWithError(const char* line) {
   // One write, so that the line is whole even with other writers on the same stderr.
@@ -82,5 +94,5 @@ void InChild() {
 void EndChildrenWithTheProgram() {
   if (program != 0) return;
   program = getpid();
-  pthread_atfork(nullptr, nullptr, InChild);
+  if (pthread_atfork(nullptr, nullptr, InChild) != 0) EndOutOfMemory();
 }

@@ -13,6 +13,11 @@ const char* ProgramName();
 // only what is safe after a failure of memory or of a connection.
 [[noreturn]] void EndWithError(const char* line);
 
+// Memory that cannot be had ends the program at once with the line "out of memory", from
+// before main on: an error unwinding would ask the window system's libraries for more, and
+// they abort or crash without it.
+[[noreturn]] void EndOutOfMemory();
+
 // Opens each of the standard descriptors 0, 1 and 2 that is closed on /dev/null, so that no
 // file or connection opened later takes its number (and a line for stderr goes into it).
 // False when one could not be opened.

@@ -41,9 +41,9 @@ TPoint SdlDesktop::CursorPos() {
   return {x, y};
 }
 
-void SdlDesktop::ShowError(const std::string& caption, const std::string& text) {
+void SdlDesktop::ShowError(const char* caption, const char* text) {
   TDesktop::ShowError(caption, text);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), BoxParent());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, BoxParent());
 }
 
 SDL_Window* SdlDesktop::BoxParent() const {

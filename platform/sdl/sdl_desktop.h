@@ -2,8 +2,6 @@
 // The desktop's services while SDL runs: the bell, the pointer, the error box.
 #pragma once
 
-#include <string>
-
 #include "platform/bell.h"
 #include "platform/linux/sound_theme.h"
 #include "platform/sdl/backend.h"
@@ -18,7 +16,7 @@ class SdlDesktop : public TDesktop {
   // Where the last event left the pointer, with no round trip to the window system.
   TPoint CursorPos() override;
   // On stderr, and in a box over the window.
-  void ShowError(const std::string& caption, const std::string& text) override;
+  void ShowError(const char* caption, const char* text) override;
 
  private:
   // The window a box is centred on; none where the window is larger than its display,

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/linux/process.h"
+
 // SDL links libX11 directly: this, exported by the executable, comes first.
 extern "C" {
 
@@ -21,11 +23,8 @@ int WithoutInputMethodAndDBus(const std::function<int()>& init) {
   constexpr const char* kBus = "DBUS_SESSION_BUS_ADDRESS";
   std::optional<std::string> users;
   if (const char* value = std::getenv(kBus); value != nullptr) users = value;
-  setenv(kBus, "disabled:", 1);
+  if (setenv(kBus, "disabled:", 1) != 0) EndOutOfMemory();
   const int result = init();
-  if (users)
-    setenv(kBus, users->c_str(), 1);
-  else
-    unsetenv(kBus);
+  if (users ? setenv(kBus, users->c_str(), 1) != 0 : unsetenv(kBus) != 0) EndOutOfMemory();
   return result;
 }

@@ -153,7 +153,6 @@ void TX11Picture::AttachOwn(int width, int height) {
                    static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   const long long bytes =
       ximage_ == nullptr ? 0 : static_cast<long long>(ximage_->bytes_per_line) * height;
-  // Xlib counts the picture's bytes in an int.
   void* memory = bytes > 0 && bytes <= INT_MAX
                      ? mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
@@ -171,6 +170,10 @@ void TX11Picture::AttachOwn(int width, int height) {
 void TX11Picture::Attach(TPixelImage& image, int width, int height) {
   Detach(image);
   if (width <= 0 || height <= 0) return;  // nothing to show
+  // Xlib counts a picture's bytes in an int, and so the image's own pixels are bounded too.
+  if (static_cast<long long>(width) * height * static_cast<long long>(sizeof(TPixel)) > INT_MAX)
+    throw Exception("cannot draw on the window: no memory for a picture of " + IntToStr(width) +
+                    " by " + IntToStr(height) + " pixels");
   if (!(can_share_ && AttachShared(width, height))) AttachOwn(width, height);
   if (EightBitChannels(ximage_)) {
     // Fresh memory is zeros, black where the visual has no alpha: nothing need be written.

@@ -17,8 +17,8 @@ class FakeDesktop : public TDesktop {
 
   void Bell() override { ++bells; }
   TPoint CursorPos() override { return pointer; }
-  void ShowError(const std::string& caption, const std::string& text) override {
-    errors.push_back(caption + ": " + text);
+  void ShowError(const char* caption, const char* text) override {
+    errors.push_back(std::string(caption) + ": " + text);
   }
 
   TPoint pointer;
