@@ -9,7 +9,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-files=(bin/spots share/applications/spots.desktop share/icons/hicolor/scalable/apps/spots.svg
+files=(bin/spots share/applications/spots.desktop share/metainfo/spots.metainfo.xml
+       share/icons/hicolor/scalable/apps/spots.svg
        share/icons/hicolor/48x48/apps/spots.png share/icons/hicolor/64x64/apps/spots.png
        share/man/man6/spots.6.gz share/doc/spots/copyright share/doc/spots/changelog.gz)
 
@@ -45,6 +46,8 @@ version=$(sed -n 's/^project(spots VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/
 for runtime in libsdl2-2.0-0 libwayland-client0 libcanberra0 libgl1-mesa-dri; do
   dpkg-deb -f "$deb" Depends | grep -q "$runtime" || fail "Depends lacks $runtime"
 done
+dpkg-deb -f "$deb" Recommends | grep -q sound-theme-freedesktop \
+  || fail "Recommends lacks sound-theme-freedesktop"
 dpkg-deb -f "$deb" Description | grep -q . || fail "no description"
 dpkg -x "$deb" "$scratch/root"
 for f in "${files[@]}"; do [ -s "$scratch/root/usr/$f" ] || fail "the package lacks /usr/$f"; done

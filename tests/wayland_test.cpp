@@ -144,6 +144,17 @@ TEST_P(SpotsOnWayland, TheCompositorGoingAwayEndsItWithOneLineAndOne) {
 INSTANTIATE_TEST_SUITE_P(NativeAndXwayland, SpotsOnWayland, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Xwayland" : "Native"; });
 
+TEST(SpotsOnAWaylandWithoutARuntimeDir, SaysSoInOneLine) {
+  XSession host(640, 480, {.window_manager = false});
+  ASSERT_TRUE(host.Ok());
+  SpotsWindow spots(host, "noruntime",
+                    {"DISPLAY", "WAYLAND_DISPLAY=wayland-7", "XDG_RUNTIME_DIR"});
+  EXPECT_EQ(spots.Process().Wait(5000), 1);
+  const auto lines = spots.ErrorLines();
+  ASSERT_EQ(lines.size(), 1u) << spots.Errors();
+  EXPECT_NE(lines[0].find("XDG_RUNTIME_DIR is not set"), std::string::npos) << lines[0];
+}
+
 TEST(SpotsOnAWaylandWithoutASeat, SaysSoInOneLine) {
   XSession host(640, 480, {.window_manager = false});
   ASSERT_TRUE(host.Ok());

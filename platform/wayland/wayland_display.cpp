@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/process.h"
@@ -22,6 +23,12 @@ constexpr wl_registry_listener kListener{Global, GlobalRemoved};
 
 void ProbeWaylandDisplay(const std::string& name) {
   const std::string named = name.empty() ? "wayland-0" : name;
+  // A name that is no path is a socket in XDG_RUNTIME_DIR: without it libwayland would
+  // only say so on stderr itself, and the connection fail with no reason of its own.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (named.front() != '/' && (runtime == nullptr || *runtime == '\0'))
+    throw Exception("cannot connect to the Wayland compositor " + named +
+                    ": XDG_RUNTIME_DIR is not set, and the compositor's socket is there");
   wl_display* display = wl_display_connect(name.empty() ? nullptr : name.c_str());
   if (display == nullptr)
     throw Exception("cannot connect to the Wayland compositor " + named + ": " +
