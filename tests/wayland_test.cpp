@@ -15,14 +15,16 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000;
 
 struct Compositor {
   // weston on the host's screen, with its X11 backend, software rendering and a real seat.
-  Compositor(XSession& host, bool xwayland, const char* backend = "x11-backend.so")
+  // At `scale`, its output is the host's screen in device pixels, and half as many points.
+  Compositor(XSession& host, bool xwayland, const char* backend = "x11-backend.so", int scale = 1)
       : runtime(TempPath("xdg")), socket("spots-test-" + std::to_string(getpid())) {
     mkdir(runtime.c_str(), 0700);
     std::vector<std::string> args{"weston",
                                   std::string("--backend=") + backend,
                                   "--use-pixman",
-                                  "--width=" + std::to_string(host.Width()),
-                                  "--height=" + std::to_string(host.Height()),
+                                  "--width=" + std::to_string(host.Width() / scale),
+                                  "--height=" + std::to_string(host.Height() / scale),
+                                  "--scale=" + std::to_string(scale),
                                   "--socket=" + socket,
                                   "--log=" + runtime + "/weston.log"};
     if (xwayland) args.push_back("--xwayland");
@@ -144,11 +146,46 @@ TEST_P(SpotsOnWayland, TheCompositorGoingAwayEndsItWithOneLineAndOne) {
 INSTANTIATE_TEST_SUITE_P(NativeAndXwayland, SpotsOnWayland, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Xwayland" : "Native"; });
 
+// On an output of scale 2 Spots draws in its device pixels: a spot of radius 100 of them,
+// exact, not one of 100 points that the compositor doubles and blurs.
+TEST(SpotsOnAScaledWaylandOutput, DrawsInDevicePixels) {
+  XSession host(1024, 768, {.window_manager = false});
+  ASSERT_TRUE(host.Ok());
+  Compositor weston(host, false, "x11-backend.so", 2);
+  ASSERT_TRUE(weston.weston->Running()) << ReadFile(weston.runtime + "/weston.log");
+  // As above: the pointers agree from the corner on; mid-screen the launcher's tooltip is
+  // not over the panel.
+  host.Xdotool("mousemove 0 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  host.Xdotool("mousemove 512 384");
+  SpotsWindow spots(host, "scaled", weston.Env());
+  int top = -1;
+  for (int i = 0; i < 1000 && top < 0; ++i) {
+    const auto column = host.Grab(1, 0, 1, 240);
+    for (int y = 2; y < static_cast<int>(column.size()) && top < 0; ++y)
+      if (column[static_cast<std::size_t>(y)] == kWhite) top = y - 2;
+    if (top < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(top, 0) << "no panel; " << spots.Errors();
+  EXPECT_EQ(host.Pixel(29, top + 15), kWhite) << "the panel at its pixel size, 30 by 14";
+  EXPECT_EQ(host.Pixel(29, top + 16), kBlack);
+  EXPECT_NE(host.Pixel(30, top + 15), kWhite);
+  // SDL counts the pointer in whole points: a click lands on an even device pixel.
+  ASSERT_EQ(host.Xdotool("mousemove 500 " + std::to_string(top + 400)), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(host.Xdotool("click 1"), 0);
+  ASSERT_TRUE(host.WaitForPixel(490, top + 400, 0xE5E5E5)) << "10 from the centre";
+  EXPECT_EQ(host.Pixel(450, top + 400), 0x7F7F7Fu) << "50 from the centre";
+  EXPECT_EQ(host.Pixel(401, top + 400), 0x030303u) << "the rim";
+  EXPECT_EQ(host.Pixel(400, top + 400), kBlack) << "and no further";
+  EXPECT_EQ(host.Pixel(500, top + 450), 0x7F7F7Fu) << "50 below the centre";
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
+
 TEST(SpotsOnAWaylandWithoutARuntimeDir, SaysSoInOneLine) {
   XSession host(640, 480, {.window_manager = false});
   ASSERT_TRUE(host.Ok());
-  SpotsWindow spots(host, "noruntime",
-                    {"DISPLAY", "WAYLAND_DISPLAY=wayland-7", "XDG_RUNTIME_DIR"});
+  SpotsWindow spots(host, "noruntime", {"DISPLAY", "WAYLAND_DISPLAY=wayland-7", "XDG_RUNTIME_DIR"});
   EXPECT_EQ(spots.Process().Wait(5000), 1);
   const auto lines = spots.ErrorLines();
   ASSERT_EQ(lines.size(), 1u) << spots.Errors();

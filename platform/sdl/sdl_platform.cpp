@@ -99,9 +99,8 @@ SdlWindowSystem::SdlWindowSystem() {
     backend_.driver = TSdlBackend::Driver::Wayland;
     const char* compositor = Setting("WAYLAND_DISPLAY");
     ProbeWaylandDisplay(compositor != nullptr ? compositor : "");
-    // SDL's Wayland driver has a window surface only through a renderer (Mesa's software
-    // one where there is no GPU).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    // The picture goes through a renderer there (Mesa's software one where there is no
+    // GPU).
     // libdecor would commit the size SDL asks for to a maximised window, which a compositor
     // refuses: xdg-shell lets the compositor's configure decide it.
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
@@ -146,7 +145,7 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
     if (e.type == SDL_QUIT) window.EndIfConnectionLost();
     for (const TWindowEvent& event : TranslateSdlEvent(e)) {
       if (event.kind != TWindowEvent::Resize) {
-        client.Deliver(event);
+        client.Deliver(window.InPixels(event));
         continue;
       }
       try {

@@ -37,7 +37,9 @@ SdlWindow::SdlWindow(TForm& form, TSdlBackend& backend, const TRect& monitor)
     : form_(form), backend_(backend) {
   const TFormProperties& p = form.Properties;
   SDL_Rect bounds{p.Left, p.Top, p.ClientWidth, p.ClientHeight};
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // In the output's own pixels where it is scaled (Wayland): a spot is 100 pixels of the
+  // screen, as on X11 at any DPI, not 100 points that the compositor blurs to 200 pixels.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (p.BorderStyle == bsNone) flags |= SDL_WINDOW_BORDERLESS;
   if (p.WindowState == wsMaximized) {
     // Created at the work area's size: without a window manager nothing maximises it.
@@ -57,6 +59,7 @@ SdlWindow::SdlWindow(TForm& form, TSdlBackend& backend, const TRect& monitor)
     }
     if (info.subsystem == SDL_SYSWM_WAYLAND) backend_.wayland = info.info.wl.display;
   }
+  if (x11_picture_ == nullptr) rendered_ = std::make_unique<TRenderedPicture>(window_);
   SetIcon(form.Icon);
   SDL_StopTextInput();
   backend_.window = window_;
@@ -74,18 +77,13 @@ void SdlWindow::SetIcon(TPixelImage& icon) {
 
 SdlWindow::~SdlWindow() {
   form_.Image().Lend(nullptr, 0, 0, 0);
-  FreePicture();
   x11_picture_.reset();
+  rendered_.reset();
   backend_.window = nullptr;
   backend_.x11 = {};
   backend_.wayland = nullptr;
   ReleaseX11Window();  // its errors from here on are of the program's own closing
   SDL_DestroyWindow(window_);
-}
-
-void SdlWindow::FreePicture() {
-  if (picture_ != nullptr) SDL_FreeSurface(picture_);
-  picture_ = nullptr;
 }
 
 void SdlWindow::AttachSurface() {
@@ -96,32 +94,9 @@ void SdlWindow::AttachSurface() {
     SDL_GetWindowSize(window_, &width, &height);
     x11_picture_->Attach(form_.Image(), width, height);
   } else {
-    AttachSdlSurface();
+    rendered_->Attach(form_.Image());
   }
   form_.Canvas->MarkDrawnChanged();
-}
-
-void SdlWindow::AttachSdlSurface() {
-  TPixelImage& image = form_.Image();
-  // The old surface goes with the next SDL_GetWindowSurface.
-  image.Lend(nullptr, 0, 0, 0);
-  FreePicture();
-  surface_ = SDL_GetWindowSurface(window_);
-  if (surface_ == nullptr) throw Exception(SdlFailure("cannot draw on the window"));
-  const SDL_PixelFormat* f = surface_->format;
-  if (f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF) {
-    image.Lend(static_cast<TPixel*>(surface_->pixels), surface_->w, surface_->h,
-               surface_->pitch / 4);
-  } else {
-    // Drawn on pixels of its own, and converted to the window's layout where shown.
-    image.Resize(surface_->w, surface_->h);
-    picture_ = SDL_CreateRGBSurfaceWithFormatFrom(image.Row(0), image.Width(), image.Height(), 32,
-                                                  image.Width() * 4, SDL_PIXELFORMAT_RGB888);
-    if (picture_ == nullptr) {
-      surface_ = nullptr;  // nothing to show until a size fits
-      throw Exception(SdlFailure("cannot draw on the window"));
-    }
-  }
 }
 
 void SdlWindow::Show(const TChanges& changes) {
@@ -142,23 +117,20 @@ void SdlWindow::Show(const TChanges& changes) {
   } else {
     for (int i = 0; i < changes.Blacked.Count(); ++i) put.Add(changes.Blacked[i]);
   }
-  if (x11_picture_ != nullptr) {
-    TRect boxes[TRegion::MaxBoxes];
-    for (int i = 0; i < put.Count(); ++i) boxes[i] = put[i];
-    return x11_picture_->Show(boxes, put.Count());
-  }
-  if (surface_ == nullptr || put.IsEmpty()) return;
-  std::vector<SDL_Rect> rects;
-  rects.reserve(static_cast<std::size_t>(put.Count()));
-  for (int i = 0; i < put.Count(); ++i) {
-    const TRect& box = put[i];
-    rects.push_back({box.Left, box.Top, box.Width(), box.Height()});
-    if (picture_ != nullptr) {
-      SDL_Rect to = rects.back();
-      SDL_BlitSurface(picture_, &rects.back(), surface_, &to);
-    }
-  }
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  TRect boxes[TRegion::MaxBoxes];
+  for (int i = 0; i < put.Count(); ++i) boxes[i] = put[i];
+  if (x11_picture_ != nullptr) return x11_picture_->Show(boxes, put.Count());
+  rendered_->Show(form_.Image(), boxes, put.Count());
+}
+
+TWindowEvent SdlWindow::InPixels(TWindowEvent event) const {
+  if (rendered_ == nullptr ||
+      (event.kind != TWindowEvent::MouseDown && event.kind != TWindowEvent::MouseUp))
+    return event;
+  const TPoint p = rendered_->ToPixels({event.x, event.y});
+  event.x = p.X;
+  event.y = p.Y;
+  return event;
 }
 
 void SdlWindow::EndIfConnectionLost() const {

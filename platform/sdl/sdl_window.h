@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/rendered_picture.h"
 #include "platform/x11/x11_picture.h"
 #include "ui/canvas.h"
 #include "ui/forms.h"
@@ -27,19 +28,18 @@ class SdlWindow {
   void Show(const TChanges& changes);
   // The client area's origin on the screen.
   TPoint Position() const;
+  // The event with its pointer in the picture's pixels (SDL gives points).
+  TWindowEvent InPixels(TWindowEvent event) const;
   // Ends the program when its connection to the window system is lost.
   void EndIfConnectionLost() const;
 
  private:
   void SetIcon(TPixelImage& icon);
-  void FreePicture();
-  void AttachSdlSurface();
 
   TForm& form_;
   TSdlBackend& backend_;
   SDL_Window* window_ = nullptr;
-  // On X11 the program's own picture; elsewhere SDL's window surface.
+  // On X11 the program's own picture; elsewhere one through SDL's renderer.
   std::unique_ptr<TX11Picture> x11_picture_;
-  SDL_Surface* surface_ = nullptr;
-  SDL_Surface* picture_ = nullptr;  // the form's own pixels, where the surface's layout differs
+  std::unique_ptr<TRenderedPicture> rendered_;
 };
