@@ -279,6 +279,58 @@ TEST(SpotsStarting, WithTooFewDescriptorsSaysWhyInOneLine) {
   }
 }
 
+// Xorg's dummy driver: one output, whose modes let the screen be one monitor wide or two,
+// the second a RandR monitor of no output of its own.
+constexpr const char* kDummyXorg = R"(Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+  Modeline "3840x1080" 297.00 3840 4016 4104 4400 1080 1084 1089 1125 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3840 1080
+    Modes "1920x1080"
+  EndSubSection
+EndSection
+)";
+
+TEST(SpotsOnAMonitorUnplugged, MovesOntoTheOneThatRemainsWithoutAWindowManager) {
+  const std::string config = TempPath("dummy.conf");
+  { std::ofstream(config) << kDummyXorg; }
+  XSession x(1920, 1080, {.window_manager = false, .xorg_config = config});
+  if (!x.Ok()) GTEST_SKIP() << "no Xorg with the dummy driver here (it needs root)";
+  x.Run("xrandr --fb 3840x1080 --output DUMMY0 --mode 3840x1080");
+  x.Run("xrandr --setmonitor left 1920/508x1080/286+0+0 DUMMY0");
+  x.Run("xrandr --setmonitor right 1920/508x1080/286+1920+0 none");
+  ASSERT_NE(x.Run("xrandr --listmonitors").find("Monitors: 2"), std::string::npos);
+  ASSERT_EQ(x.Xdotool("mousemove 2500 500"), 0);
+  SpotsWindow spots(x, "unplugged");
+  ASSERT_TRUE(x.WaitForPixel(1920, 2, 0xFFFFFF)) << "no panel on the right; " << spots.Errors();
+  ASSERT_EQ(x.Xdotool("mousemove 2300 300 click 1"), 0);
+  ASSERT_TRUE(x.WaitForPixel(2300, 300, 0xFFFFFF));
+  // The right one unplugged: the screen shrinks to the left one.
+  x.Run("xrandr --delmonitor right");
+  x.Run("xrandr --output DUMMY0 --mode 1920x1080 --fb 1920x1080");
+  EXPECT_TRUE(x.WaitForPixel(0, 2, 0xFFFFFF)) << "the panel on the left one";
+  EXPECT_TRUE(x.WaitForPixel(380, 300, 0xFFFFFF)) << "and the spot, where it was in the window";
+  const std::string geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
+  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
+
 // From some call on, every allocation fails (a preloaded allocator that fails from the Nth
 // call). Where the program's own call is the first to fail, it says so in one line and
 // ends with 1; where a library's is, what the library does is its own (see the README).

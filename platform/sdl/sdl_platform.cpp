@@ -169,6 +169,7 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
     const Uint32 started = SDL_GetTicks();
     while (!form.Closed() && SDL_GetTicks() - started < kShowAtLeastEveryMs && queue.Next(e))
       handle(e);
+    window.KeepOnAMonitor();
     window.Show(form.Canvas->TakeChanged());
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/wayland/wayland_display.h"
+#include "platform/x11/event_guard.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -131,6 +132,11 @@ TWindowEvent SdlWindow::InPixels(TWindowEvent event) const {
   event.x = p.X;
   event.y = p.Y;
   return event;
+}
+
+void SdlWindow::KeepOnAMonitor() {
+  if (backend_.x11.display != nullptr && TakeX11ScreenChange())
+    KeepX11WindowOnAMonitor(backend_.x11);
 }
 
 void SdlWindow::EndIfConnectionLost() const {

@@ -30,6 +30,9 @@ class SdlWindow {
   TPoint Position() const;
   // The event with its pointer in the picture's pixels (SDL gives points).
   TWindowEvent InPixels(TWindowEvent event) const;
+  // After a batch of events: where the screen changed and no window manager places the
+  // window, it is kept on a monitor.
+  void KeepOnAMonitor();
   // Ends the program when its connection to the window system is lost.
   void EndIfConnectionLost() const;
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bitset>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,8 @@ using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 std::array<WireToEvent, LASTEvent> converters{};
 std::bitset<256> modifier_keys;
 Window guarded = 0;
+Window root = 0;
+bool screen_changed = false;
 int real_width = 0, real_height = 0;  // as the server last reported them
 constexpr const char* kDropMessages[] = {"XdndEnter", "XdndPosition", "XdndLeave",
                                          "XdndDrop",  "XdndStatus",   "XdndFinished"};
@@ -39,6 +42,7 @@ Bool SiftClientMessage(Display* display, XEvent* event, xEvent* wire) {
 Bool SiftConfigure(Display* display, XEvent* event, xEvent* wire) {
   if (converters[ConfigureNotify](display, event, wire) == 0) return False;
   XConfigureEvent& c = event->xconfigure;
+  if (c.window == root && !c.send_event) screen_changed = true;
   if (c.window != guarded) return True;
   if (c.send_event) {
     c.width = real_width;
@@ -65,6 +69,7 @@ void Sift(Display* d, int type, WireToEvent guard) {
 void GuardX11Events(Display* d, Window window) {
   if (guarded != 0) return;
   guarded = window;
+  root = DefaultRootWindow(d);
   XWindowAttributes attributes;
   if (XGetWindowAttributes(d, window, &attributes) != 0) {
     real_width = attributes.width;
@@ -82,4 +87,8 @@ void GuardX11Events(Display* d, Window window) {
   Sift(d, ConfigureNotify, SiftConfigure);
   Sift(d, FocusIn, SiftFocus<FocusIn>);
   Sift(d, FocusOut, SiftFocus<FocusOut>);
+}
+
+bool TakeX11ScreenChange() {
+  return std::exchange(screen_changed, false);
 }

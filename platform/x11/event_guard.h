@@ -17,3 +17,7 @@
 
 // From now on, for `window` on `display`; once per process.
 void GuardX11Events(Display* display, Window window);
+
+// Whether the screen changed its size since the last call (the root window's size, as the
+// server reports it, where the program asked for it).
+bool TakeX11ScreenChange();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -127,7 +128,7 @@ unsigned long VisualFor(Display* d, int screen, const std::string& name) {
 
 // Xinerama tells the monitors apart on every server that has more than one (RandR servers
 // answer it too, and SDL reads only RandR).
-TRect MonitorUnderPointer(Display* d, int screen) {
+std::vector<TRect> Monitors(Display* d) {
   int event_base = 0, error_base = 0;
   if (!XineramaQueryExtension(d, &event_base, &error_base) || !XineramaIsActive(d)) return {};
   int n = 0;
@@ -138,6 +139,12 @@ TRect MonitorUnderPointer(Display* d, int screen) {
     monitors.push_back({m.x_org, m.y_org, m.x_org + m.width, m.y_org + m.height});
   }
   if (screens != nullptr) XFree(screens);
+  return monitors;
+}
+
+TRect MonitorUnderPointer(Display* d, int screen) {
+  const std::vector<TRect> monitors = Monitors(d);
+  if (monitors.empty()) return {};
   Window root = 0, child = 0;
   TPoint pointer;
   int wx = 0, wy = 0;
@@ -217,6 +224,10 @@ TX11Window AdoptX11Window(Display* display, Window window) {
   // The program takes no drops: no drag source is told otherwise.
   XDeleteProperty(display, window, XInternAtom(display, "XdndAware", False));
   GuardX11Events(display, window);
+  // The screen's changes of size, which may leave the window on no monitor.
+  XWindowAttributes root{};
+  if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0)
+    XSelectInput(display, DefaultRootWindow(display), root.your_event_mask | StructureNotifyMask);
   XFlush(display);
   return w;
 }
@@ -241,5 +252,65 @@ void ShowX11Black(const TX11Window& w, const TRect* rects, int count) {
 
 void RingX11Bell(const TX11Window& w) {
   XBell(w.display, 0);
+  XFlush(w.display);
+}
+
+namespace {
+
+// Whether a window manager places the window: one that says so (EWMH), or one that has
+// taken the window into a frame of its own.
+bool PlacedByAWindowManager(const TX11Window& w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const Window root = DefaultRootWindow(w.display);
+  const bool says =
+      XGetWindowProperty(w.display, root, XInternAtom(w.display, "_NET_SUPPORTING_WM_CHECK", False),
+                         0, 1, False, AnyPropertyType, &type, &format, &count, &left,
+                         &data) == Success &&
+      type != None;
+  if (data != nullptr) XFree(data);
+  if (says) return true;
+  Window found_root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(w.display, w.window, &found_root, &parent, &children, &n) == 0) return true;
+  if (children != nullptr) XFree(children);
+  return parent != root;
+}
+
+}  // namespace
+
+void KeepX11WindowOnAMonitor(const TX11Window& w) {
+  if (PlacedByAWindowManager(w)) return;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(w.display, w.window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+    return;
+  const TPoint centre{x + static_cast<int>(width / 2), y + static_cast<int>(height / 2)};
+  std::vector<TRect> monitors = Monitors(w.display);
+  if (monitors.empty())
+    monitors.push_back({0, 0, DisplayWidth(w.display, DefaultScreen(w.display)),
+                        DisplayHeight(w.display, DefaultScreen(w.display))});
+  for (const TRect& m : monitors)
+    if (centre.X >= m.Left && centre.X < m.Right && centre.Y >= m.Top && centre.Y < m.Bottom)
+      return;  // on a monitor still
+  // Onto the monitor nearest to where it was, all of it, as at start.
+  const TRect* nearest = &monitors.front();
+  long long best = -1;
+  for (const TRect& m : monitors) {
+    const long long dx = std::max({0LL, static_cast<long long>(m.Left) - centre.X,
+                                   static_cast<long long>(centre.X) - (m.Right - 1)});
+    const long long dy = std::max({0LL, static_cast<long long>(m.Top) - centre.Y,
+                                   static_cast<long long>(centre.Y) - (m.Bottom - 1)});
+    if (best < 0 || dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      nearest = &m;
+    }
+  }
+  XMoveResizeWindow(w.display, w.window, nearest->Left, nearest->Top,
+                    static_cast<unsigned>(nearest->Width()),
+                    static_cast<unsigned>(nearest->Height()));
   XFlush(w.display);
 }

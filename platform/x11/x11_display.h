@@ -48,3 +48,8 @@ void ShowX11Black(const TX11Window& w, const TRect* rects, int count);
 
 // Rings the display's bell, which desktops on X turn into their alert sound.
 void RingX11Bell(const TX11Window& w);
+
+// Where no window manager places the window (none says so, and none has framed it), moves
+// the window onto a monitor when it lies on none any more (a monitor unplugged): the one
+// nearest to it, all of it, as at start. Where one does, that is its to decide.
+void KeepX11WindowOnAMonitor(const TX11Window& w);

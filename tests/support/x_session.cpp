@@ -180,6 +180,9 @@ XSession::XSession(int width, int height, XSessionOptions options)
         args.insert(args.end(), {"-screen", std::to_string(each) + "x" + std::to_string(height) +
                                                 "+" + std::to_string(i * each) + "+0"});
     }
+    if (!options.xorg_config.empty())
+      args = {"Xorg",     "-displayfd",        fd, "-config", options.xorg_config,
+              "-logfile", TempPath("xorg.log")};
     args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
     args.insert(args.end(), options.server_args.begin(), options.server_args.end());
     if (!auth.empty()) args.insert(args.end(), {"-auth", auth});

@@ -43,6 +43,8 @@ struct XSessionOptions {
   // width split into this many monitors side by side, which only Xinerama tells apart.
   std::string nested_in{};
   int monitors = 1;
+  // A real Xorg with this configuration file (the dummy driver's, say) instead of Xvfb.
+  std::string xorg_config{};
   // More arguments for the server ("-extension", "MIT-SHM").
   std::vector<std::string> server_args{};
 };
