@@ -46,7 +46,8 @@ std::vector<Goal> Goals() {
       {"spot vs fill", "BM_DrawSpot", "BM_FillSpotSquare", nullptr, true, 2},
       {"admission vs spot", "BM_AdmitAgainst1000Spots", "BM_DrawSpot", nullptr, true, 0.5},
       {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
-      {"spot shown vs frame shown", "BM_ShowSpotRect", "BM_ShowWholeFrame", nullptr, true, 0.1},
+      {"server work spot vs frame", "BM_ServerShowsSpot", "BM_ServerShowsFrame", nullptr, true,
+       0.05},
   };
   // The window's, at each size: against the least SDL2 program, and against bare Xlib.
   for (const std::string size : {"1080p", "8K"}) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// What the window costs: showing a spot against showing a whole frame; and the real program
+// What the window costs: the server's work for showing a spot against a whole frame, through
+// Spots' own X11 picture; and the real program
 // against the least SDL2 program with the same window and against the same job done on bare
 // Xlib, in a private X server at 1920 by 1080 and at 7680 by 4320: start-up, memory, the
 // time from a click to its spot on the screen, and a clear.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/x11/x11_picture.h"
+#include "ui/canvas.h"
 #include "x_session.h"
 
 namespace {
@@ -39,56 +41,72 @@ XSession& Screen(const Size& size = k1080p) {
   return *x;
 }
 
-// A window of the benchmark's own on the private screen, showing its surface as Spots does.
+// A window of the benchmark's own on the private screen, with Spots' own X11 picture.
 struct OwnWindow {
   OwnWindow() {
-    setenv("DISPLAY", Screen().Name().c_str(), 1);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_BORDERLESS);
-    if (window != nullptr) surface = SDL_GetWindowSurface(window);
+    display = XOpenDisplay(Screen().Name().c_str());
+    if (display == nullptr) return;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth,
+                                              kHeight, 0, 0, BlackPixel(display, 0));
+    XMapWindow(display, window);
+    XSync(display, False);
+    picture = std::make_unique<TX11Picture>(TX11Window{display, window, 0});
+    picture->Attach(image, kWidth, kHeight);
+    TCanvas canvas(image);
+    canvas.Brush->Color = static_cast<TColor>(0x404040);
+    canvas.FillRect(canvas.ClipRect());
   }
   ~OwnWindow() {
-    if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_Quit();
+    picture.reset();
+    if (display != nullptr) XCloseDisplay(display);
   }
-  SDL_Window* window = nullptr;
-  SDL_Surface* surface = nullptr;
+  Display* display = nullptr;
+  TPixelImage image;
+  std::unique_ptr<TX11Picture> picture;
 };
 
-void ShowRects(benchmark::State& state, const SDL_Rect& rect) {
+// The server's work for a put of the rectangle: a batch of puts flushed, then one round trip
+// for the batch, which returns once the server has done them all; the time is the batch's
+// shared out among its puts.
+void ShowRects(benchmark::State& state, const TRect& rect) {
   if (!Screen().Ok()) return state.SkipWithError("no Xvfb");
   OwnWindow own;
-  if (own.surface == nullptr) return state.SkipWithError(SDL_GetError());
-  SDL_FillRect(own.surface, nullptr, 0x404040);
-  for (auto _ : state) SDL_UpdateWindowSurfaceRects(own.window, &rect, 1);
+  if (own.picture == nullptr) return state.SkipWithError("no X display");
+  constexpr int kBatch = 32;
+  const std::vector<TRect> batch(kBatch, rect);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    own.picture->Show(batch.data(), kBatch);
+    XSync(own.display, False);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kBatch);
+  }
 }
 
-void BM_ShowSpotRect(benchmark::State& state) {
-  ShowRects(state, {860, 440, 201, 201});
+void BM_ServerShowsSpot(benchmark::State& state) {
+  ShowRects(state, {860, 440, 1061, 641});
 }
-BENCHMARK(BM_ShowSpotRect)
-    ->UseRealTime()
+BENCHMARK(BM_ServerShowsSpot)
+    ->UseManualTime()
     ->Repetitions(11)
     ->MinTime(0.05)
     ->ReportAggregatesOnly(true);
 
-// What any show costs SDL whatever its size, a round trip to the X server: a figure beside
-// the two above, with no goal.
-void BM_ShowOnePixel(benchmark::State& state) {
-  ShowRects(state, {960, 540, 1, 1});
+// What any put costs whatever its size: a figure beside the two above, with no goal.
+void BM_ServerShowsOnePixel(benchmark::State& state) {
+  ShowRects(state, {960, 540, 961, 541});
 }
-BENCHMARK(BM_ShowOnePixel)
-    ->UseRealTime()
+BENCHMARK(BM_ServerShowsOnePixel)
+    ->UseManualTime()
     ->Repetitions(11)
     ->MinTime(0.05)
     ->ReportAggregatesOnly(true);
 
-void BM_ShowWholeFrame(benchmark::State& state) {
+void BM_ServerShowsFrame(benchmark::State& state) {
   ShowRects(state, {0, 0, kWidth, kHeight});
 }
-BENCHMARK(BM_ShowWholeFrame)
-    ->UseRealTime()
+BENCHMARK(BM_ServerShowsFrame)
+    ->UseManualTime()
     ->Repetitions(11)
     ->MinTime(0.05)
     ->ReportAggregatesOnly(true);
