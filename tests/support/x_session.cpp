@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,11 @@
 #include "tools/png.h"
 
 namespace {
+
+// A test that is killed (a time-out) takes what it started with it.
+void EndWithTheTest() {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
@@ -49,6 +55,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   auto env_ptrs = Pointers(envs);
   pid_ = fork();
   if (pid_ == 0) {
+    EndWithTheTest();
     setpgid(0, 0);
     int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
@@ -163,6 +170,7 @@ XSession::XSession(int width, int height, XSessionOptions options)
   }
   server_ = fork();
   if (server_ == 0) {
+    EndWithTheTest();
     close(fds[0]);
     int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
@@ -220,6 +228,7 @@ XSession::XSession(int width, int height, XSessionOptions options)
 void XSession::StartWindowManager(const std::string& name) {
   const pid_t pid = fork();
   if (pid == 0) {
+    EndWithTheTest();
     setenv("DISPLAY", name_.c_str(), 1);
     int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
