@@ -399,6 +399,9 @@ TEST_P(SpotsOnAKeyboardLayout, TheDigitKeysAndTheKeypadSwitchChannels) {
   ASSERT_EQ(std::system(("DISPLAY=" + x.Name() + " setxkbmap " + GetParam()).c_str()), 0);
   SpotsWindow window(x, "layout");
   ASSERT_TRUE(window.WaitForPanel()) << window.Errors();
+  // A click first: a window manager gives the window the keyboard with it, if not before.
+  ASSERT_EQ(x.Xdotool("mousemove 500 500 click 1"), 0);
+  ASSERT_TRUE(x.WaitForPixel(500, 500, kWhite));
   Display* keyboard = XOpenDisplay(x.Name().c_str());
   ASSERT_NE(keyboard, nullptr);
   auto press = [&](unsigned keycode) {
