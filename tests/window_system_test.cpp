@@ -375,17 +375,24 @@ TEST(SpotsOutOfMemory, SaysSoInOneLineWhereItsOwnAllocationFailsFirst) {
 
 // Spots on screens of other depths: 30 bits exact, 16 as near as its channels allow, 8 a
 // start-up failure.
-// Each with and without shared memory for the picture (a remote display has none).
+// Each with and without shared memory for the picture (a remote display has none), and with
+// a server that refuses to attach it (one of another user, or of another machine).
 struct Screen {
   int depth;
   bool shared_memory;
+  bool server_of_another_user = false;
 };
 class SpotsOnADepth : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(SpotsOnADepth, DrawsItsColours) {
   std::vector<std::string> server_args;
   if (!GetParam().shared_memory) server_args = {"-extension", "MIT-SHM"};
-  XSession x(1024, 768, {.depth = GetParam().depth, .server_args = server_args});
+  if (GetParam().server_of_another_user && geteuid() != 0)
+    GTEST_SKIP() << "only root can start a server as another user";
+  XSession x(1024, 768,
+             {.depth = GetParam().depth,
+              .server_args = server_args,
+              .server_of_another_user = GetParam().server_of_another_user});
   ASSERT_TRUE(x.Ok());
   SpotsWindow spots(x, "depth");
   ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
@@ -412,14 +419,18 @@ TEST_P(SpotsOnADepth, DrawsItsColours) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(x.Pixel(300, 300), 0u) << "cleared";
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+  EXPECT_EQ(spots.Errors(), "") << "no error, nor a refused attach reported as one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, SpotsOnADepth,
                          ::testing::Values(Screen{24, true}, Screen{30, true}, Screen{16, true},
-                                           Screen{24, false}, Screen{16, false}),
+                                           Screen{24, false}, Screen{16, false},
+                                           Screen{24, true, true}),
                          [](const auto& info) {
                            return "Depth" + std::to_string(info.param.depth) +
-                                  (info.param.shared_memory ? "" : "WithoutSharedMemory");
+                                  (info.param.shared_memory ? "" : "WithoutSharedMemory") +
+                                  (info.param.server_of_another_user ? "OnAServerOfAnotherUser"
+                                                                     : "");
                          });
 
 TEST(SpotsOnADepthOf8, DoesNotStart) {

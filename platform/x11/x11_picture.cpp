@@ -69,9 +69,11 @@ TX11Picture::TX11Picture(const TX11Window& window) : window_(window) {
   visual_ = attributes.visual;
   depth_ = attributes.depth;
   gc_ = XCreateGC(window.display, window.window, 0, nullptr);
-  int major = 0, minor = 0;
+  // Asked quietly first: Xlib says on stderr that an extension is missing when it is used.
+  int opcode = 0, event = 0, error = 0, major = 0, minor = 0;
   Bool pixmaps = False;
-  can_share_ = XShmQueryVersion(window.display, &major, &minor, &pixmaps) == True;
+  can_share_ = XQueryExtension(window.display, "MIT-SHM", &opcode, &event, &error) == True &&
+               XShmQueryVersion(window.display, &major, &minor, &pixmaps) == True;
   if (can_share_) {
     completion_ = XShmGetEventBase(window.display) + ShmCompletion;
     XESetWireToEvent(window.display, completion_, BatchDone);

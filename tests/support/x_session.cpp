@@ -193,6 +193,8 @@ XSession::XSession(int width, int height, XSessionOptions options)
               "-logfile", TempPath("xorg.log")};
     args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
     args.insert(args.end(), options.server_args.begin(), options.server_args.end());
+    if (options.server_of_another_user)
+      args.insert(args.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     if (!auth.empty()) args.insert(args.end(), {"-auth", auth});
     auto argv = Pointers(args);
     execvp(argv[0], argv.data());

@@ -47,6 +47,9 @@ struct XSessionOptions {
   std::string xorg_config{};
   // More arguments for the server ("-extension", "MIT-SHM").
   std::vector<std::string> server_args{};
+  // The server run as user nobody, where the test may (as root): it can then attach no
+  // shared memory of the test's user, as a server of another user or machine cannot.
+  bool server_of_another_user = false;
 };
 
 // What a file holds; empty when it cannot be read.
