@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -257,6 +258,23 @@ TEST_F(SpotsWindowTest, AWindowGrownBeyondMemoryShowsTheErrorAndGoesOn) {
   EXPECT_TRUE(spots->Running());
 }
 
+// The processes of this process group that still run (zombies, which only wait for their
+// reaping, left out).
+int RunningInGroup(pid_t group) {
+  int running = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string stat = ReadFile(entry.path().string() + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 2));
+    char state = 0;
+    pid_t parent = 0, process_group = 0;
+    fields >> state >> parent >> process_group;
+    running += process_group == group && state != 'Z';
+  }
+  return running;
+}
+
 TEST_F(SpotsWindowTest, NothingOfItStaysWhenItEndsWhileItShowsAnError) {
   ResizeWindow(32767, 32767);
   ASSERT_NE(WaitForBox(), 0u) << "no box; stderr: " << window->Errors();
@@ -265,11 +283,11 @@ TEST_F(SpotsWindowTest, NothingOfItStaysWhenItEndsWhileItShowsAnError) {
   EXPECT_EQ(spots->Wait(5000), 0) << window->Errors();
   bool gone = false;
   for (int i = 0; i < 500 && !gone; ++i) {
-    gone = Box() == 0 && kill(-group, 0) != 0;
+    gone = Box() == 0 && RunningInGroup(group) == 0;
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(Box(), 0u) << "the box went with the program";
-  EXPECT_NE(kill(-group, 0), 0) << "and so did every process of it";
+  EXPECT_EQ(RunningInGroup(group), 0) << "and so did every process of it";
 }
 
 TEST_F(SpotsWindowTest, ShowsTheNumberOfSpots) {
