@@ -292,6 +292,7 @@ Section "Monitor"
   VertRefresh 5.0-200.0
   Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
   Modeline "3840x1080" 297.00 3840 4016 4104 4400 1080 1084 1089 1125 +hsync +vsync
+  Modeline "2560x1024" 180.00 2560 2600 2640 2700 1024 1027 1030 1100 +hsync +vsync
 EndSection
 Section "Screen"
   Identifier "screen"
@@ -328,6 +329,38 @@ TEST(SpotsOnAMonitorUnplugged, MovesOntoTheOneThatRemainsWithoutAWindowManager) 
   const std::string geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
   EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
+
+// mutter, compositing, showed the frame of before a mode change until the window next
+// changed: everything 56 pixels lower (1080 - 1024), the panel and the spots with it.
+TEST(SpotsUnderMutter, ShowsItsPictureInPlaceAfterAModeChange) {
+  if (std::system("command -v mutter >/dev/null") != 0) GTEST_SKIP() << "no mutter here";
+  const std::string config = TempPath("dummy.conf");
+  { std::ofstream(config) << kDummyXorg; }
+  XSession x(1920, 1080, {.window_manager = false, .xorg_config = config});
+  if (!x.Ok()) GTEST_SKIP() << "no Xorg with the dummy driver here (it needs root)";
+  ChildProcess mutter({"mutter", "--x11", "--replace"}, {x.EnvDisplay()}, TempPath("mutter.log"));
+  bool managing = false;
+  for (int i = 0; i < 1000 && !managing; ++i) {
+    managing = x.Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+    if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!managing) GTEST_SKIP() << "mutter did not start: " << ReadFile(TempPath("mutter.log"));
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // its compositor up too
+  SpotsWindow spots(x, "mutter");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  ASSERT_EQ(x.Xdotool("mousemove 300 300 click 1"), 0);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, 0xFFFFFF));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x.Run("xrandr --output DUMMY0 --mode 2560x1024");
+  ASSERT_EQ(x.Run("xdotool getdisplaygeometry"), "2560 1024\n");
+  // Once all has settled: what the screen shows then, it shows until something changes.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(x.Pixel(0, 2), 0xFFFFFFu) << "the panel in its place";
+  EXPECT_EQ(x.Pixel(300, 300), 0xFFFFFFu) << "and the spot in its";
+  EXPECT_EQ(x.Pixel(0, 60), 0u) << "not 56 lower";
+  EXPECT_EQ(x.Pixel(300, 420), 0u);
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 

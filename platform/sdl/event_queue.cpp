@@ -32,6 +32,12 @@ bool TSdlEventQueue::Wait(SDL_Event& e) {
   return true;
 }
 
+bool TSdlEventQueue::WaitFor(SDL_Event& e, int ms) {
+  if (SDL_WaitEventTimeout(&e, ms) == 0) return false;
+  in_sdl_ = std::max(in_sdl_ - 1, 0L);
+  return true;
+}
+
 int SDLCALL TSdlEventQueue::Arrived(void* self, SDL_Event* e) {
   auto* queue = static_cast<TSdlEventQueue*>(self);
   if (!queue->waiting_.empty() || queue->in_sdl_ >= kSdlQueueMark) {

@@ -21,6 +21,8 @@ class TSdlEventQueue {
   bool Next(SDL_Event& e);
   // Waits for the next event, when Next has found none; false when SDL cannot wait.
   bool Wait(SDL_Event& e);
+  // The same for at most `ms` milliseconds; false when none came by then.
+  bool WaitFor(SDL_Event& e, int ms);
 
  private:
   static int SDLCALL Arrived(void* self, SDL_Event* e);

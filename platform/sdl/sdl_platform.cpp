@@ -24,6 +24,9 @@ constexpr const char* kNoDisplay = "cannot open a window: no display (DISPLAY is
 
 // How long a steady flood of input may hold back showing what it changed.
 constexpr Uint32 kShowAtLeastEveryMs = 50;
+// How long after a new size the picture is shown again: a quarter of a second, and once more
+// a second later on a busy machine.
+constexpr Uint32 kShowAgainAfterMs[] = {250, 1000};
 
 // Only these of SDL's drivers show a window.
 bool ShowsAWindow(std::string_view driver) {
@@ -140,6 +143,11 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
   // Later, a size that has no picture (a window grown beyond memory) is shown as an error
   // once, and the program goes on without a picture until a size fits again.
   bool without_picture = false;
+  // A compositing window manager may show a frame of before a new size until the window
+  // next changes (mutter 43 after a mode change): the picture is shown again once it has
+  // settled.
+  Uint32 show_again_at = 0;
+  std::size_t shown_again = std::size(kShowAgainAfterMs);
   auto handle = [&](const SDL_Event& e) {
     // SDL quits when it loses the compositor too: that is no close by the user.
     if (e.type == SDL_QUIT) window.EndIfConnectionLost();
@@ -157,12 +165,25 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
       }
       without_picture = false;
       deliver_size();
+      shown_again = 0;
+      show_again_at = SDL_GetTicks() + kShowAgainAfterMs[0];
     }
   };
   SDL_Event e;
   while (!form.Closed()) {
-    if (!queue.Next(e) && !queue.Wait(e))
-      throw Exception(std::string("lost the window system: ") + SDL_GetError());
+    if (!queue.Next(e)) {
+      const int wait = show_again_at == 0 ? -1 : static_cast<int>(show_again_at - SDL_GetTicks());
+      if (show_again_at != 0 && (wait <= 0 || !queue.WaitFor(e, wait))) {
+        show_again_at = ++shown_again < std::size(kShowAgainAfterMs)
+                            ? SDL_GetTicks() + kShowAgainAfterMs[shown_again]
+                            : 0;
+        form.Canvas->MarkDrawnChanged();
+        window.Show(form.Canvas->TakeChanged());
+        continue;
+      }
+      if (show_again_at == 0 && !queue.Wait(e))
+        throw Exception(std::string("lost the window system: ") + SDL_GetError());
+    }
     handle(e);
     // What is queued behind it is handled before the picture is shown: a backlog is shown
     // once, not after every event.
