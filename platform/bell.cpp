@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/bell.h"
 
+#include <initializer_list>
+
 bool RingBell(const TBellWays& ways) {
   for (const auto* way : {&ways.SoundTheme, &ways.WindowSystem, &ways.Terminal})
     if (*way && (*way)()) return true;
