@@ -182,6 +182,22 @@ TEST(SpotsOnAScaledWaylandOutput, DrawsInDevicePixels) {
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 
+// Docks and software centres match the window to its desktop entry by the app_id.
+TEST(SpotsOnWaylandNatively, NamesItsWindowSpots) {
+  XSession host(640, 480, {.window_manager = false});
+  ASSERT_TRUE(host.Ok());
+  Compositor weston(host, false);
+  std::vector<std::string> env = weston.Env();
+  env.push_back("WAYLAND_DEBUG=client");  // its requests on stderr
+  SpotsWindow spots(host, "app-id", env);
+  bool named = false;
+  for (int i = 0; i < 500 && !named; ++i) {
+    named = spots.Errors().find("set_app_id(\"spots\")") != std::string::npos;
+    if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(named) << "no xdg_toplevel.set_app_id(\"spots\")";
+}
+
 TEST(SpotsOnAWaylandWithoutARuntimeDir, SaysSoInOneLine) {
   XSession host(640, 480, {.window_manager = false});
   ASSERT_TRUE(host.Ok());
