@@ -16,7 +16,8 @@
 //        the window manager's close);
 //      - handles all that is pending before it shows, then shows what the canvas changed
 //        (TCanvas::TakeChanged): the boxes blacked out, then the boxes drawn; at least every
-//        50 ms under a flood;
+//        50 ms under a flood; and after a new size, all that is drawn once more when the
+//        window system has settled;
 //      - shows an error once and goes on where only the picture fails (a size beyond
 //        memory: no picture until a size fits);
 //  - desktop services (TDesktop, ui/desktop.h) in use while the window system is open: the
@@ -24,7 +25,8 @@
 //    screen pixels, and an error box (also on stderr).
 //
 // Its limits: one window; a picture of 32-bit pixels, 8 bits a channel (converted where the
-// screen has fewer); no text input, drops or clipboard. An end that the user did not ask
+// screen has fewer), in the screen's own pixels also on a scaled output; no text input,
+// drops or clipboard; nothing another client sends is taken for the server's word. An end that the user did not ask
 // for (a lost connection, a destroyed window) is one line on stderr and exit code 1, at
 // once: the platform does not return then.
 #pragma once
