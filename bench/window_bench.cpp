@@ -76,7 +76,7 @@ void ShowRects(benchmark::State& state, const TRect& rect) {
   const std::vector<TRect> batch(kBatch, rect);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    own.picture->Show(batch.data(), kBatch);
+    own.picture->Show(batch);
     XSync(own.display, False);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kBatch);

@@ -26,9 +26,9 @@
 //
 // Its limits: one window; a picture of 32-bit pixels, 8 bits a channel (converted where the
 // screen has fewer), in the screen's own pixels also on a scaled output; no text input,
-// drops or clipboard; nothing another client sends is taken for the server's word. An end that the user did not ask
-// for (a lost connection, a destroyed window) is one line on stderr and exit code 1, at
-// once: the platform does not return then.
+// drops or clipboard; nothing another client sends is taken for the server's word. An end that the
+// user did not ask for (a lost connection, a destroyed window) is one line on stderr and exit code
+// 1, at once: the platform does not return then.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "ui/graphics.h"
@@ -21,6 +22,7 @@ class TRegion {
   bool IsEmpty() const { return count_ == 0; }
   int Count() const { return count_; }
   const TRect& operator[](int i) const { return boxes_[static_cast<std::size_t>(i)]; }
+  std::span<const TRect> Boxes() const { return {boxes_.data(), static_cast<std::size_t>(count_)}; }
   // The one rectangle around all of it.
   TRect Bounds() const;
   // The same pixels as rectangles of whole rows that do not overlap: bands from top to

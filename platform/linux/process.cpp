@@ -20,11 +20,7 @@ char name[256] = "";
 void FindName() {
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) {
-    std::strcpy(name, "spots");
-    return;
-  }
-  path[n] = '\0';
+  path[n > 0 ? n : 0] = '\0';
   const char* base = std::strrchr(path, '/');
   base = base != nullptr ? base + 1 : path;
   std::size_t length = std::strlen(base);
@@ -32,8 +28,8 @@ void FindName() {
   if (const char* dot = std::strrchr(base, '.'); dot != nullptr && dot != base)
     length = static_cast<std::size_t>(dot - base);
   if (length == 0 || length >= sizeof name) {
-    std::strcpy(name, "spots");
-    return;
+    base = "spots";
+    length = 5;
   }
   std::memcpy(name, base, length);
   name[length] = '\0';

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// All that the SDL platform knows of its session, in one place: the driver, chosen once at
-// start, and the window with its handles in that window system, asked of SDL once when the
-// window opens. The window system, its window and the desktop services share it.
+// All that the SDL platform knows of its session, in one place: what the X display told at
+// start, and the window with its handles in its window system (which of them is set says
+// which one it is), asked of SDL once when the window opens. The window system, its window
+// and the desktop services share it.
 #pragma once
 
 #include <SDL.h>
@@ -11,8 +12,6 @@
 struct wl_display;
 
 struct TSdlBackend {
-  enum class Driver { X11, Wayland };
-  Driver driver = Driver::X11;
   TX11Probe x11_probe;  // on X11: what SDL does not read of the display itself
 
   // While the form's window is open.

@@ -26,13 +26,7 @@ bool TSdlEventQueue::Next(SDL_Event& e) {
   return true;
 }
 
-bool TSdlEventQueue::Wait(SDL_Event& e) {
-  if (SDL_WaitEvent(&e) == 0) return false;
-  in_sdl_ = std::max(in_sdl_ - 1, 0L);
-  return true;
-}
-
-bool TSdlEventQueue::WaitFor(SDL_Event& e, int ms) {
+bool TSdlEventQueue::Wait(SDL_Event& e, int ms) {
   if (SDL_WaitEventTimeout(&e, ms) == 0) return false;
   in_sdl_ = std::max(in_sdl_ - 1, 0L);
   return true;

@@ -36,10 +36,10 @@ void TRenderedPicture::Attach(TPixelImage& image) {
   height_ = height;
 }
 
-void TRenderedPicture::Show(const TPixelImage& image, const TRect* boxes, int count) {
-  if (texture_ == nullptr || count == 0) return;
-  for (int i = 0; i < count; ++i) {
-    const TRect box = Intersect(boxes[i], image.Bounds());
+void TRenderedPicture::Show(const TPixelImage& image, std::span<const TRect> boxes) {
+  if (texture_ == nullptr || boxes.empty()) return;
+  for (const TRect& shown : boxes) {
+    const TRect box = Intersect(shown, image.Bounds());
     if (box.IsEmpty()) continue;
     const SDL_Rect rect{box.Left, box.Top, box.Width(), box.Height()};
     SDL_UpdateTexture(texture_, &rect, image.Row(box.Top) + box.Left,

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <span>
+
 #include "ui/graphics.h"
 #include "ui/image.h"
 
@@ -22,7 +24,7 @@ class TRenderedPicture {
   // on. Throws Exception when there is none of that size to be had; the image then has none.
   void Attach(TPixelImage& image);
   // Shows these boxes of the picture, and the rest as it was.
-  void Show(const TPixelImage& image, const TRect* boxes, int count);
+  void Show(const TPixelImage& image, std::span<const TRect> boxes);
   // A point of the window in SDL's points, in the picture's pixels.
   TPoint ToPixels(TPoint points) const;
 

@@ -3,6 +3,7 @@
 // window's events and shows what they changed.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -70,9 +71,7 @@ class SdlWindowSystem : public TWindowSystem {
 };
 
 SdlWindowSystem::SdlWindowSystem() {
-  // Spots draws in software: a plain shared-memory image beats a GL surface on memory
-  // and start-up, and no first click is dropped while the window takes focus.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // No first click is dropped while the window takes focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The window system keeps the pointer with the window from press to release (X's
   // implicit grab) without SDL grabbing it again at a round trip a click.
@@ -99,11 +98,8 @@ SdlWindowSystem::SdlWindowSystem() {
                   std::to_string(backend_.x11_probe.VisualId).c_str());
   }
   if (first == "wayland") {
-    backend_.driver = TSdlBackend::Driver::Wayland;
     const char* compositor = Setting("WAYLAND_DISPLAY");
     ProbeWaylandDisplay(compositor != nullptr ? compositor : "");
-    // The picture goes through a renderer there (Mesa's software one where there is no
-    // GPU).
     // libdecor would commit the size SDL asks for to a maximised window, which a compositor
     // refuses: xdg-shell lets the compositor's configure decide it.
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
@@ -172,8 +168,11 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
   SDL_Event e;
   while (!form.Closed()) {
     if (!queue.Next(e)) {
-      const int wait = show_again_at == 0 ? -1 : static_cast<int>(show_again_at - SDL_GetTicks());
-      if (show_again_at != 0 && (wait <= 0 || !queue.WaitFor(e, wait))) {
+      const int wait =
+          show_again_at == 0 ? -1 : std::max(static_cast<int>(show_again_at - SDL_GetTicks()), 0);
+      if (!queue.Wait(e, wait)) {
+        if (show_again_at == 0)
+          throw Exception(std::string("lost the window system: ") + SDL_GetError());
         show_again_at = ++shown_again < std::size(kShowAgainAfterMs)
                             ? SDL_GetTicks() + kShowAgainAfterMs[shown_again]
                             : 0;
@@ -181,8 +180,6 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
         window.Show(form.Canvas->TakeChanged());
         continue;
       }
-      if (show_again_at == 0 && !queue.Wait(e))
-        throw Exception(std::string("lost the window system: ") + SDL_GetError());
     }
     handle(e);
     // What is queued behind it is handled before the picture is shown: a backlog is shown

@@ -107,21 +107,16 @@ void SdlWindow::Show(const TChanges& changes) {
     // anyway (the panel, drawn again): blacked first, that would flicker.
     TRect boxes[TRegion::MaxBoxes];
     int count = 0;
-    for (int i = 0; i < changes.Blacked.Count(); ++i) {
-      const TRect& black = changes.Blacked[i];
-      bool put_anyway = false;
-      for (int k = 0; k < put.Count() && !put_anyway; ++k)
-        put_anyway = Intersect(black, put[k]) == black;
-      if (!put_anyway) boxes[count++] = black;
-    }
+    for (const TRect& black : changes.Blacked.Boxes())
+      if (std::none_of(put.Boxes().begin(), put.Boxes().end(),
+                       [&](const TRect& p) { return Intersect(black, p) == black; }))
+        boxes[count++] = black;
     if (count > 0) ShowX11Black(backend_.x11, boxes, count);
   } else {
-    for (int i = 0; i < changes.Blacked.Count(); ++i) put.Add(changes.Blacked[i]);
+    for (const TRect& black : changes.Blacked.Boxes()) put.Add(black);
   }
-  TRect boxes[TRegion::MaxBoxes];
-  for (int i = 0; i < put.Count(); ++i) boxes[i] = put[i];
-  if (x11_picture_ != nullptr) return x11_picture_->Show(boxes, put.Count());
-  rendered_->Show(form_.Image(), boxes, put.Count());
+  if (x11_picture_ != nullptr) return x11_picture_->Show(put.Boxes());
+  rendered_->Show(form_.Image(), put.Boxes());
 }
 
 TWindowEvent SdlWindow::InPixels(TWindowEvent event) const {

@@ -293,10 +293,7 @@ void KeepX11WindowOnAMonitor(const TX11Window& w) {
   if (monitors.empty())
     monitors.push_back({0, 0, DisplayWidth(w.display, DefaultScreen(w.display)),
                         DisplayHeight(w.display, DefaultScreen(w.display))});
-  for (const TRect& m : monitors)
-    if (centre.X >= m.Left && centre.X < m.Right && centre.Y >= m.Top && centre.Y < m.Bottom)
-      return;  // on a monitor still
-  // Onto the monitor nearest to where it was, all of it, as at start.
+  // The monitor nearest to it; none is nearer than the one it is on.
   const TRect* nearest = &monitors.front();
   long long best = -1;
   for (const TRect& m : monitors) {
@@ -309,6 +306,8 @@ void KeepX11WindowOnAMonitor(const TX11Window& w) {
       nearest = &m;
     }
   }
+  if (best == 0) return;  // on a monitor still
+  // Onto the nearest, all of it, as at start.
   XMoveResizeWindow(w.display, w.window, nearest->Left, nearest->Top,
                     static_cast<unsigned>(nearest->Width()),
                     static_cast<unsigned>(nearest->Height()));

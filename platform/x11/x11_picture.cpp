@@ -229,8 +229,7 @@ void TX11Picture::Convert(const TRect& box) {
 
 void TX11Picture::WaitForTheServer() {
   // Its completion event comes before the reply, and Xlib reads it on the way.
-  if (in_flight_ && !batch_done) XSync(window_.display, False);
-  in_flight_ = false;
+  if (!batch_done) XSync(window_.display, False);
 }
 
 void TX11Picture::Put(const TRect& box, bool last) {
@@ -239,27 +238,26 @@ void TX11Picture::Put(const TRect& box, bool last) {
     XShmPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left,
                  box.Top, static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()),
                  last ? True : False);
-    in_flight_ = in_flight_ || last;
   } else {
     XPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left, box.Top,
               static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()));
   }
 }
 
-void TX11Picture::Show(const TRect* boxes, int count) {
+void TX11Picture::Show(std::span<const TRect> boxes) {
   if (ximage_ == nullptr) return;
   const TRect bounds{0, 0, ximage_->width, ximage_->height};
-  std::vector<TRect> put;
-  for (int i = 0; i < count; ++i)
-    if (const TRect box = Intersect(boxes[i], bounds); !box.IsEmpty()) put.push_back(box);
+  puts_.clear();
+  for (const TRect& box : boxes)
+    if (const TRect on = Intersect(box, bounds); !on.IsEmpty()) puts_.push_back(on);
   // Behind what changed, so that it shows first; the columns show what is there already.
-  for (int x : columns_to_read_) put.push_back({x, 0, x + 1, ximage_->height});
+  for (int x : columns_to_read_) puts_.push_back({x, 0, x + 1, ximage_->height});
   columns_to_read_.clear();
-  if (put.empty()) return;
+  if (puts_.empty()) return;
   WaitForTheServer();
-  for (std::size_t i = 0; i < put.size(); ++i) {
-    if (converted_from_ != nullptr) Convert(put[i]);
-    Put(put[i], i + 1 == put.size());
+  for (std::size_t i = 0; i < puts_.size(); ++i) {
+    if (converted_from_ != nullptr) Convert(puts_[i]);
+    Put(puts_[i], i + 1 == puts_.size());
   }
   XFlush(window_.display);
 }

@@ -12,6 +12,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstddef>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -34,7 +35,7 @@ class TX11Picture {
   // Puts these boxes of the picture on the window, and flushes. At most one batch is in the
   // server's hands: a batch waits for the one before to be done, so that the server never
   // falls behind.
-  void Show(const TRect* boxes, int count);
+  void Show(std::span<const TRect> boxes);
   // Whether shared memory carries the picture (else XPutImage does).
   bool Shared() const { return shared_; }
 
@@ -60,7 +61,7 @@ class TX11Picture {
   void* own_ = nullptr;  // the picture's memory without MIT-SHM
   std::size_t own_bytes_ = 0;
   const TPixelImage* converted_from_ = nullptr;  // the image, where it has pixels of its own
-  bool in_flight_ = false;
   std::thread resident_;
   std::vector<int> columns_to_read_;
+  std::vector<TRect> puts_;  // a show's, kept for the next
 };
