@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The least SDL2 program that opens Spots' window: borderless at the work area's size, on
-// a plain software surface, one black frame shown. A left click draws a 5 by 5 white
-// square where it is released; a right click blacks the window out again.
+// A lean SDL2 program that does Spots' job the way a careful SDL program would: borderless
+// at the work area's size, on a plain software surface, with SDL's defaults otherwise. Its
+// first frame is what Spots shows first, the white panel alone; a left click draws a spot
+// of radius 100 where it is released and shows its square; a right click blacks out what
+// was drawn. No spacing rule and no count: what it costs is SDL's, not Spots' rules.
 #include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "spot_square.h"
 
 int main() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without a window manager the focus follows the pointer, and SDL drops a click that comes
+  // within 10 ms of a focus change: every click sent right after a move.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // As Spots: no pointer grab of SDL's own at every click, which costs X round trips.
-  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Rect bounds;
   SDL_GetDisplayUsableBounds(0, &bounds);
@@ -16,17 +24,38 @@ int main() {
                                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_MAXIMIZED);
   if (window == nullptr) return 1;
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  SDL_FillRect(surface, nullptr, 0);
-  SDL_UpdateWindowSurface(window);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return 1;
+  // The surface is fresh shared memory, black already: the panel is all there is to draw.
+  const SDL_Rect panel{0, 2, 30, 14};
+  SDL_FillRect(surface, &panel, 0xFFFFFF);
+  SDL_UpdateWindowSurfaceRects(window, &panel, 1);
+
+  const std::vector<std::uint32_t> spot = SpotSquare();
+  std::vector<SDL_Rect> drawn;
   SDL_Event e;
   while (SDL_WaitEvent(&e) && e.type != SDL_QUIT) {
     if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-      SDL_Rect r{e.button.x - 2, e.button.y - 2, 5, 5};
-      SDL_FillRect(surface, &r, 0xFFFFFF);
+      const int cx = e.button.x, cy = e.button.y;
+      const int left = std::max(cx - kSpotRadius, 0), top = std::max(cy - kSpotRadius, 0);
+      const int right = std::min(cx + kSpotRadius + 1, surface->w);
+      const int bottom = std::min(cy + kSpotRadius + 1, surface->h);
+      if (left >= right || top >= bottom) continue;
+      for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(surface->pixels) +
+                                                     y * surface->pitch);
+        const std::uint32_t* from =
+            &spot[static_cast<std::size_t>((y - cy + kSpotRadius) * kSpotSide)];
+        for (int x = left; x < right; ++x)
+          if (const std::uint32_t grey = from[x - cx + kSpotRadius]; grey != 0) row[x] = grey;
+      }
+      const SDL_Rect r{left, top, right - left, bottom - top};
       SDL_UpdateWindowSurfaceRects(window, &r, 1);
+      drawn.push_back(r);
     } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_RIGHT) {
-      SDL_FillRect(surface, nullptr, 0);
-      SDL_UpdateWindowSurface(window);
+      for (const SDL_Rect& r : drawn) SDL_FillRect(surface, &r, 0);
+      if (!drawn.empty())
+        SDL_UpdateWindowSurfaceRects(window, drawn.data(), static_cast<int>(drawn.size()));
+      drawn.clear();
     }
   }
   SDL_DestroyWindow(window);

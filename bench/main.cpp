@@ -38,7 +38,7 @@ struct Goal {
   std::string denominator;
   const char* counter;  // compared instead of the time, where set
   bool at_most;
-  double goal;
+  double goal;  // 0: printed beside the goals, not judged
 };
 
 std::vector<Goal> Goals() {
@@ -49,22 +49,25 @@ std::vector<Goal> Goals() {
       {"server work spot vs frame", "BM_ServerShowsSpot", "BM_ServerShowsFrame", nullptr, true,
        0.05},
   };
-  // The window's, at each size: against the least SDL2 program, and against bare Xlib.
+  // The window's, at each size: against a lean SDL2 program that does the same job, and
+  // against the same job on bare Xlib, with its pages given at start as Spots' are, or not.
   for (const std::string size : {"1080p", "8K"}) {
     const std::string at = "_" + size, in = " (" + size + ")";
     auto add = [&](const char* name, const char* numerator, const char* denominator,
                    const char* counter, double goal) {
       goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal});
     };
-    add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, 1.1);
+    add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, 0.8);
+    add("start vs Xlib floor", "BM_StartSpots", "BM_StartFloor", nullptr, 0);
+    add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", 1.05);
     add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 2);
-    add("clear vs bare SDL", "BM_ClearSpots", "BM_ClearBareWindow", nullptr, 1.1);
-    add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.3);
-    // Of old, at 1080p: the bare window draws 5 by 5 pixels a click, no spot.
-    if (size == "1080p") {
-      add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", 1.5);
-      add("click vs bare SDL", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, 1.5);
-    }
+    add("memory vs untouched floor", "BM_PeakRssSpots", "BM_PeakRssUntouchedFloor", "peak_rss_kb",
+        0);
+    add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.2);
+    add("click vs untouched floor", "BM_ClickSpots", "BM_ClickUntouchedFloor", nullptr, 0);
+    add("click vs bare SDL", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, 0);
+    add("clear vs Xlib floor", "BM_ClearSpots", "BM_ClearFloor", nullptr, 1.1);
+    add("clear vs bare SDL", "BM_ClearSpots", "BM_ClearBareWindow", nullptr, 0);
   }
   return goals;
 }
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
     const double top = g.counter ? n->second.counters[g.counter] : n->second.seconds;
     const double bottom = g.counter ? d->second.counters[g.counter] : d->second.seconds;
     const double ratio = bottom > 0 ? top / bottom : 0;
+    if (g.goal == 0) {
+      std::printf("ratio %s: %.3g (no goal)\n", g.name.c_str(), ratio);
+      continue;
+    }
     const bool ok = g.at_most ? ratio <= g.goal : ratio >= g.goal;
     missed += !ok;
     std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name.c_str(), ratio,

@@ -117,19 +117,22 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// The first frame of each program: Spots' panel is white at (0, 2); the others are black
-// all over, against the grey screen behind them.
+// The first frame of each program: Spots' panel and the bare window's are white at (0, 2);
+// the floor is black all over, against the grey screen behind them.
 struct Program {
   const char* path;
+  const char* argument;  // or null
   std::uint32_t first_frame;
 };
-constexpr Program kSpots{SPOTS_PROGRAM, kWhite};
-constexpr Program kBare{BARE_PROGRAM, kBlack};
-constexpr Program kFloor{FLOOR_PROGRAM, kBlack};
+constexpr Program kSpots{SPOTS_PROGRAM, nullptr, kWhite};
+constexpr Program kBare{BARE_PROGRAM, nullptr, kWhite};
+constexpr Program kFloor{FLOOR_PROGRAM, nullptr, kBlack};
+constexpr Program kUntouchedFloor{FLOOR_PROGRAM, "--untouched", kBlack};
 
 std::unique_ptr<ChildProcess> Start(XSession& screen, const Program& program) {
-  auto child = std::make_unique<ChildProcess>(std::vector<std::string>{program.path},
-                                              std::vector<std::string>{screen.EnvDisplay()});
+  std::vector<std::string> argv{program.path};
+  if (program.argument != nullptr) argv.emplace_back(program.argument);
+  auto child = std::make_unique<ChildProcess>(argv, std::vector<std::string>{screen.EnvDisplay()});
   if (!screen.WaitForPixel(0, 2, program.first_frame, 10000, kPollUs)) return nullptr;
   return child;
 }
@@ -334,41 +337,41 @@ BENCHMARK(BM_DrainRightClicks)->UseManualTime()->Iterations(1)->Unit(benchmark::
 // The window's benchmarks at each size, each a median of runs counted so that a ratio
 // moves by about 0.1 or less from one `make bench` to the next on a busy machine. Clicks
 // come first: the large programs that the others start leave the machine busy with their
-// memory for a while. The bare window's clicks and memory are measured at 1080p alone.
+// memory for a while.
 struct TimedRun {
   const char* name;
   void (*run)(benchmark::State&, const Size&, const Program&);
   const Program* program;
   int iterations, repetitions;
   benchmark::TimeUnit unit;
-  bool at_1080p_only;
 };
 constexpr TimedRun kTimedRuns[] = {
-    {"BM_ClickSpots", ClickToScreen, &kSpots, 16, 15, benchmark::kMicrosecond, false},
-    {"BM_ClickFloor", ClickToScreen, &kFloor, 16, 15, benchmark::kMicrosecond, false},
-    {"BM_ClickBareWindow", ClickToScreen, &kBare, 16, 15, benchmark::kMicrosecond, true},
-    {"BM_ClearSpots", Clear, &kSpots, 1, 31, benchmark::kMillisecond, false},
-    {"BM_ClearBareWindow", Clear, &kBare, 1, 31, benchmark::kMillisecond, false},
-    {"BM_StartSpots", StartUp, &kSpots, 1, 21, benchmark::kMillisecond, false},
-    {"BM_StartBareWindow", StartUp, &kBare, 1, 21, benchmark::kMillisecond, false},
+    {"BM_ClickSpots", ClickToScreen, &kSpots, 16, 15, benchmark::kMicrosecond},
+    {"BM_ClickFloor", ClickToScreen, &kFloor, 16, 15, benchmark::kMicrosecond},
+    {"BM_ClickUntouchedFloor", ClickToScreen, &kUntouchedFloor, 16, 15, benchmark::kMicrosecond},
+    {"BM_ClickBareWindow", ClickToScreen, &kBare, 16, 15, benchmark::kMicrosecond},
+    {"BM_ClearSpots", Clear, &kSpots, 1, 31, benchmark::kMillisecond},
+    {"BM_ClearFloor", Clear, &kFloor, 1, 31, benchmark::kMillisecond},
+    {"BM_ClearBareWindow", Clear, &kBare, 1, 31, benchmark::kMillisecond},
+    {"BM_StartSpots", StartUp, &kSpots, 1, 21, benchmark::kMillisecond},
+    {"BM_StartBareWindow", StartUp, &kBare, 1, 21, benchmark::kMillisecond},
+    {"BM_StartFloor", StartUp, &kFloor, 1, 21, benchmark::kMillisecond},
 };
 struct MemoryRun {
   const char* name;
   const Program* program;
-  int spots;
-  bool at_1080p_only;
 };
 constexpr MemoryRun kMemoryRuns[] = {
-    {"BM_PeakRssSpots", &kSpots, kPlaces, false},
-    {"BM_PeakRssFloor", &kFloor, kPlaces, false},
-    {"BM_PeakRssBareWindow", &kBare, 0, true},
+    {"BM_PeakRssSpots", &kSpots},
+    {"BM_PeakRssBareWindow", &kBare},
+    {"BM_PeakRssFloor", &kFloor},
+    {"BM_PeakRssUntouchedFloor", &kUntouchedFloor},
 };
 
 const bool registered = [] {
   for (const Size* size : {&k1080p, &k8K}) {
     const std::string at = std::string("_") + size->name;
     for (const TimedRun& t : kTimedRuns) {
-      if (t.at_1080p_only && size != &k1080p) continue;
       benchmark::RegisterBenchmark(
           (t.name + at).c_str(), [t, size](benchmark::State& st) { t.run(st, *size, *t.program); })
           ->UseManualTime()
@@ -378,10 +381,9 @@ const bool registered = [] {
           ->Unit(t.unit);
     }
     for (const MemoryRun& m : kMemoryRuns) {
-      if (m.at_1080p_only && size != &k1080p) continue;
       benchmark::RegisterBenchmark(
           (m.name + at).c_str(),
-          [m, size](benchmark::State& st) { PeakMemory(st, *size, *m.program, m.spots); })
+          [m, size](benchmark::State& st) { PeakMemory(st, *size, *m.program, kPlaces); })
           ->Iterations(1)
           ->Repetitions(3)
           ->ReportAggregatesOnly(true);

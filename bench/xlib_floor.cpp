@@ -4,40 +4,28 @@
 // is never written but where a spot goes; a left click draws a spot of radius 100 where it
 // is released and puts its square alone; a right click blacks out what was drawn. No
 // spacing rule, no panel: what no program that shows spots can do without.
+//
+// An image up to 32 MB gets all its pages at start, in the program and in the server, as
+// Spots' picture does, so that no click pays for them; `--untouched` leaves them to the
+// first touch.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
-namespace {
+#include "spot_square.h"
 
-constexpr int kRadius = 100, kSide = 2 * kRadius + 1;
-
-// The spot's square of greys, computed once: 255 at the centre, fading ring by ring.
-std::vector<std::uint32_t> SpotSquare() {
-  std::vector<std::uint32_t> square(kSide * kSide, 0);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const int dx = x - kRadius, dy = y - kRadius;
-      int ring = 0;
-      while ((ring + 1) * (ring + 1) <= dx * dx + dy * dy) ++ring;
-      if (ring >= kRadius) continue;
-      const std::uint32_t grey = 255u * static_cast<std::uint32_t>(kRadius - ring) / kRadius;
-      square[static_cast<std::size_t>(y * kSide + x)] = grey << 16 | grey << 8 | grey;
-    }
-  return square;
-}
-
-}  // namespace
-
-int main() {
+int main(int argc, char** argv) {
+  const bool untouched = argc > 1 && std::string_view(argv[1]) == "--untouched";
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr || !XShmQueryExtension(display)) {
     std::fprintf(stderr, "xlib_floor: no display with MIT-SHM\n");
@@ -67,6 +55,16 @@ int main() {
   shmctl(shm.shmid, IPC_RMID, nullptr);
   GC gc = XCreateGC(display, window, 0, nullptr);
   XMapWindow(display, window);
+  XFlush(display);  // the window first, then its pages
+  const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
+  if (!untouched && bytes <= std::size_t{32} << 20) {
+    const long page = sysconf(_SC_PAGESIZE);
+    for (std::size_t at = 0; at < bytes; at += static_cast<std::size_t>(page)) image->data[at] = 0;
+    // The server maps its side as it reads: one put of all of it, black on black.
+    XShmPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), False);
+    XFlush(display);
+  }
 
   const std::vector<std::uint32_t> spot = SpotSquare();
   std::vector<XRectangle> drawn;
@@ -80,16 +78,18 @@ int main() {
     if (e.type == Expose) {
       for (const XRectangle& r : drawn) put(r.x, r.y, r.width, r.height);
     } else if (e.type == ButtonRelease && e.xbutton.button == Button1) {
-      const int left = std::max(e.xbutton.x - kRadius, 0), top = std::max(e.xbutton.y - kRadius, 0);
-      const int right = std::min(e.xbutton.x + kRadius + 1, width);
-      const int bottom = std::min(e.xbutton.y + kRadius + 1, height);
+      const int left = std::max(e.xbutton.x - kSpotRadius, 0),
+                top = std::max(e.xbutton.y - kSpotRadius, 0);
+      const int right = std::min(e.xbutton.x + kSpotRadius + 1, width);
+      const int bottom = std::min(e.xbutton.y + kSpotRadius + 1, height);
       if (left >= right || top >= bottom) continue;
       for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image->data + y * image->bytes_per_line);
         const std::uint32_t* from =
-            &spot[static_cast<std::size_t>((y - e.xbutton.y + kRadius) * kSide)];
+            &spot[static_cast<std::size_t>((y - e.xbutton.y + kSpotRadius) * kSpotSide)];
         for (int x = left; x < right; ++x)
-          if (const std::uint32_t grey = from[x - e.xbutton.x + kRadius]; grey != 0) row[x] = grey;
+          if (const std::uint32_t grey = from[x - e.xbutton.x + kSpotRadius]; grey != 0)
+            row[x] = grey;
       }
       put(left, top, right - left, bottom - top);
       drawn.push_back({static_cast<short>(left), static_cast<short>(top),
