@@ -125,6 +125,23 @@ TEST_F(SpotsWindowTest, OpensBlackAndCoversTheScreen) {
   EXPECT_EQ(x.Pixel(29, 15), kWhite);
 }
 
+// The window is black at once everywhere but the panel and the count, over whatever the
+// screen showed before: the black follows the first frame.
+TEST(SpotsOpening, IsBlackOverWhatTheScreenShowedBefore) {
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok()) << "no Xvfb";
+  x.SetRootColour(0x808080);
+  SpotsWindow window(x, "black");
+  ASSERT_TRUE(window.WaitForPanel()) << "no panel; stderr: " << window.Errors();
+  ASSERT_TRUE(x.WaitForPixel(639, 479, kBlack, 2000));
+  const auto screen = x.Grab(0, 0, x.Width(), x.Height());
+  int lit = 0;
+  for (int y = 0; y < x.Height(); ++y)
+    for (int i = 0; i < x.Width(); ++i)
+      lit += (y >= 20 || i >= 60) && screen[static_cast<std::size_t>(y * x.Width() + i)] != kBlack;
+  EXPECT_EQ(lit, 0);
+}
+
 TEST_F(SpotsWindowTest, ClicksPlaceSpotsAndKeysSwitchChannels) {
   Click(300, 300);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite)) << "a white spot";

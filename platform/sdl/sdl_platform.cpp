@@ -28,6 +28,14 @@ constexpr Uint32 kShowAtLeastEveryMs = 50;
 // How long after a new size the picture is shown again: a quarter of a second, and once more
 // a second later on a busy machine.
 constexpr Uint32 kShowAgainAfterMs[] = {250, 1000};
+// How long after a new picture's first frame it gets all its memory, when idle: long enough
+// for the frame to be on the screen first, too short for a click to come before.
+constexpr Uint32 kGiveMemoryAfterMs = 20;
+
+// Whether the time of SDL's clock has come (a time of 0 is none).
+bool Due(Uint32 at) {
+  return at != 0 && static_cast<Sint32>(SDL_GetTicks() - at) >= 0;
+}
 
 // Only these of SDL's drivers show a window.
 bool ShowsAWindow(std::string_view driver) {
@@ -135,6 +143,7 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
   const TPoint origin = window.Position();
   client.Deliver({.kind = TWindowEvent::Move, .x = origin.X, .y = origin.Y});
   window.Show(form.Canvas->TakeChanged());
+  Uint32 give_memory_at = window.MemoryToGive() ? SDL_GetTicks() + kGiveMemoryAfterMs : 0;
 
   // Later, a size that has no picture (a window grown beyond memory) is shown as an error
   // once, and the program goes on without a picture until a size fits again.
@@ -163,21 +172,40 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
       deliver_size();
       shown_again = 0;
       show_again_at = SDL_GetTicks() + kShowAgainAfterMs[0];
+      give_memory_at = window.MemoryToGive() ? SDL_GetTicks() + kGiveMemoryAfterMs : 0;
     }
+  };
+  // What waits for an idle moment, the first that is due first.
+  auto idle_work = [&] {
+    if (Due(give_memory_at)) {
+      give_memory_at = 0;
+      window.GiveMemory();
+    }
+    if (Due(show_again_at)) {
+      show_again_at = ++shown_again < std::size(kShowAgainAfterMs)
+                          ? SDL_GetTicks() + kShowAgainAfterMs[shown_again]
+                          : 0;
+      form.Canvas->MarkDrawnChanged();
+      window.Show(form.Canvas->TakeChanged());
+    }
+  };
+  // How long to wait for an event before the next idle work is due; -1: no end.
+  auto wait_ms = [&] {
+    int wait = -1;
+    for (Uint32 at : {give_memory_at, show_again_at})
+      if (at != 0) {
+        const int until = std::max(static_cast<int>(at - SDL_GetTicks()), 0);
+        wait = wait < 0 ? until : std::min(wait, until);
+      }
+    return wait;
   };
   SDL_Event e;
   while (!form.Closed()) {
     if (!queue.Next(e)) {
-      const int wait =
-          show_again_at == 0 ? -1 : std::max(static_cast<int>(show_again_at - SDL_GetTicks()), 0);
+      const int wait = wait_ms();
       if (!queue.Wait(e, wait)) {
-        if (show_again_at == 0)
-          throw Exception(std::string("lost the window system: ") + SDL_GetError());
-        show_again_at = ++shown_again < std::size(kShowAgainAfterMs)
-                            ? SDL_GetTicks() + kShowAgainAfterMs[shown_again]
-                            : 0;
-        form.Canvas->MarkDrawnChanged();
-        window.Show(form.Canvas->TakeChanged());
+        if (wait < 0) throw Exception(std::string("lost the window system: ") + SDL_GetError());
+        idle_work();
         continue;
       }
     }

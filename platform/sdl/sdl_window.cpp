@@ -115,7 +115,14 @@ void SdlWindow::Show(const TChanges& changes) {
   } else {
     for (const TRect& black : changes.Blacked.Boxes()) put.Add(black);
   }
-  if (x11_picture_ != nullptr) return x11_picture_->Show(put.Boxes());
+  if (x11_picture_ != nullptr) {
+    x11_picture_->Show(put.Boxes());
+    if (!blacked_around_) {
+      blacked_around_ = true;
+      ShowX11BlackAround(backend_.x11, put.Boxes(), form_.Image().Width(), form_.Image().Height());
+    }
+    return;
+  }
   rendered_->Show(form_.Image(), put.Boxes());
 }
 

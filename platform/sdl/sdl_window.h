@@ -26,6 +26,10 @@ class SdlWindow {
   void AttachSurface();
   // Shows what changed on the window.
   void Show(const TChanges& changes);
+  // Whether a new picture has yet to get all its memory at once, which is best done at an
+  // idle moment after its first frame is on the screen; and giving it.
+  bool MemoryToGive() const { return x11_picture_ != nullptr && x11_picture_->MemoryToGive(); }
+  void GiveMemory() { x11_picture_->GiveMemory(); }
   // The client area's origin on the screen.
   TPoint Position() const;
   // The event with its pointer in the picture's pixels (SDL gives points).
@@ -45,4 +49,5 @@ class SdlWindow {
   // On X11 the program's own picture; elsewhere one through SDL's renderer.
   std::unique_ptr<TX11Picture> x11_picture_;
   std::unique_ptr<TRenderedPicture> rendered_;
+  bool blacked_around_ = false;  // the window's first frame
 };

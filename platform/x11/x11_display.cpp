@@ -219,7 +219,6 @@ TX11Window AdoptX11Window(Display* display, Window window) {
   if (XGetWindowAttributes(display, window, &attributes) != 0) {
     w.black = OpaqueBlack(attributes);
     XSetWindowBackground(display, window, w.black);
-    XClearWindow(display, window);
   }
   // The program takes no drops: no drag source is told otherwise.
   XDeleteProperty(display, window, XInternAtom(display, "XdndAware", False));
@@ -247,6 +246,30 @@ void ShowX11Black(const TX11Window& w, const TRect* rects, int count) {
   GC gc = XCreateGC(w.display, w.window, GCForeground, &values);
   XFillRectangles(w.display, w.window, gc, boxes.data(), count);
   XFreeGC(w.display, gc);
+  XFlush(w.display);
+}
+
+void ShowX11BlackAround(const TX11Window& w, std::span<const TRect> shown, int width, int height) {
+  XSync(w.display, False);
+  Region black = XCreateRegion();
+  Region drawn = XCreateRegion();
+  XRectangle all{0, 0, static_cast<unsigned short>(std::min(width, 0xFFFF)),
+                 static_cast<unsigned short>(std::min(height, 0xFFFF))};
+  XUnionRectWithRegion(&all, black, black);
+  for (const TRect& r : shown) {
+    XRectangle box{static_cast<short>(r.Left), static_cast<short>(r.Top),
+                   static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())};
+    XUnionRectWithRegion(&box, drawn, drawn);
+  }
+  XSubtractRegion(black, drawn, black);
+  XGCValues values{};
+  values.foreground = w.black;
+  GC gc = XCreateGC(w.display, w.window, GCForeground, &values);
+  XSetRegion(w.display, gc, black);
+  XFillRectangle(w.display, w.window, gc, 0, 0, all.width, all.height);
+  XFreeGC(w.display, gc);
+  XDestroyRegion(drawn);
+  XDestroyRegion(black);
   XFlush(w.display);
 }
 

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <span>
 #include <string>
 
 #include "ui/graphics.h"
@@ -35,16 +36,20 @@ struct TX11Window {
 };
 
 // Takes the window over from SDL: its destruction by another program ends the program; it
-// gets an opaque black background, shown at once, so that from now on the display itself
-// shows black wherever the program has put nothing (a new window, an exposed part, a new
-// size) and only what was drawn needs putting; it offers no drops; and its events are
-// sifted before SDL sees them (event_guard.h).
+// gets an opaque black background, so that the display itself shows black wherever the
+// program has put nothing (an exposed part, a new size) and only what was drawn needs
+// putting; it offers no drops; and its events are sifted before SDL sees them
+// (event_guard.h).
 TX11Window AdoptX11Window(Display* display, Window window);
 // The window is being closed by the program: errors about it from now on are its own.
 void ReleaseX11Window();
 
 // Shows these rectangles of the window in its black, in one request.
 void ShowX11Black(const TX11Window& w, const TRect* rects, int count);
+// Shows the window's black all around these rectangles of its first frame, once the server
+// has shown them: the frame is on the screen first, and the black of a whole screen, which
+// takes the server milliseconds, follows at once.
+void ShowX11BlackAround(const TX11Window& w, std::span<const TRect> shown, int width, int height);
 
 // Rings the display's bell, which desktops on X turn into their alert sound.
 void RingX11Bell(const TX11Window& w);

@@ -21,10 +21,11 @@
 
 namespace {
 
-// Up to a 4K screen's, the picture gets all its memory at start, in the program and in the
-// display server, which each map shared memory page by page at its first touch: else the
-// first spot drawn at a place costs up to 2 ms of page faults at 1920 by 1080. A larger
-// picture gets memory only where it is drawn: there the memory saved weighs more.
+// Up to a 4K screen's, the picture gets all its memory once its first frame is shown, in the
+// program and in the display server, which each map shared memory page by page at its first
+// touch: else the first spot drawn at a place costs up to 2 ms of page faults at 1920 by
+// 1080. A larger picture gets memory only where it is drawn: there the memory saved weighs
+// more.
 constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
 
 // Whether the server has read the last batch of shared puts: its completion event says so,
@@ -92,7 +93,7 @@ void TX11Picture::Detach(TPixelImage& image) {
 
 void TX11Picture::Free() {
   if (resident_.joinable()) resident_.join();
-  columns_to_read_.clear();
+  memory_to_give_ = false;
   converted_from_ = nullptr;
   if (ximage_ == nullptr) return;
   if (shared_) {
@@ -186,21 +187,29 @@ void TX11Picture::Attach(TPixelImage& image, int width, int height) {
     image.Resize(width, height);
     converted_from_ = &image;
   }
-  GiveMemoryAtOnce();
+  memory_to_give_ = static_cast<std::size_t>(ximage_->bytes_per_line) *
+                        static_cast<std::size_t>(ximage_->height) <=
+                    kMemoryAtOnceAtMost;
 }
 
-void TX11Picture::GiveMemoryAtOnce() {
+void TX11Picture::GiveMemory() {
+  if (!memory_to_give_) return;
+  memory_to_give_ = false;
   const std::size_t bytes =
       static_cast<std::size_t>(ximage_->bytes_per_line) * static_cast<std::size_t>(ximage_->height);
-  if (bytes > kMemoryAtOnceAtMost) return;
   void* pixels = ximage_->data;
   try {
     resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });
   } catch (const std::system_error&) {
     MakeResident(pixels, bytes);
   }
-  // The server maps its side when it reads: columns a page apart read every page once.
-  if (shared_) columns_to_read_ = ColumnsOnEveryPage(ximage_->width, ximage_->bits_per_pixel / 8);
+  // The server maps its side when it reads: columns a page apart read every page once, and
+  // show what is there already.
+  if (!shared_) return;
+  puts_.clear();
+  for (int x : ColumnsOnEveryPage(ximage_->width, ximage_->bits_per_pixel / 8))
+    puts_.push_back({x, 0, x + 1, ximage_->height});
+  PutBatch();
 }
 
 void TX11Picture::Convert(const TRect& box) {
@@ -250,9 +259,10 @@ void TX11Picture::Show(std::span<const TRect> boxes) {
   puts_.clear();
   for (const TRect& box : boxes)
     if (const TRect on = Intersect(box, bounds); !on.IsEmpty()) puts_.push_back(on);
-  // Behind what changed, so that it shows first; the columns show what is there already.
-  for (int x : columns_to_read_) puts_.push_back({x, 0, x + 1, ximage_->height});
-  columns_to_read_.clear();
+  PutBatch();
+}
+
+void TX11Picture::PutBatch() {
   if (puts_.empty()) return;
   WaitForTheServer();
   for (std::size_t i = 0; i < puts_.size(); ++i) {

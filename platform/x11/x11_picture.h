@@ -36,6 +36,12 @@ class TX11Picture {
   // server's hands: a batch waits for the one before to be done, so that the server never
   // falls behind.
   void Show(std::span<const TRect> boxes);
+  // Whether the picture is small enough to get all its memory at once, in the program and in
+  // the server, and has not got it yet. Best done once its first frame is on the screen,
+  // which then shows sooner, and before the first spots, which then find their memory.
+  bool MemoryToGive() const { return memory_to_give_; }
+  // Gives it, on a thread of its own in the program; the server reads every page once.
+  void GiveMemory();
   // Whether shared memory carries the picture (else XPutImage does).
   bool Shared() const { return shared_; }
 
@@ -46,7 +52,7 @@ class TX11Picture {
   void Convert(const TRect& box);
   void Put(const TRect& box, bool last);
   void WaitForTheServer();
-  void GiveMemoryAtOnce();
+  void PutBatch();  // puts_
 
   TX11Window window_;
   Visual* visual_ = nullptr;
@@ -62,6 +68,6 @@ class TX11Picture {
   std::size_t own_bytes_ = 0;
   const TPixelImage* converted_from_ = nullptr;  // the image, where it has pixels of its own
   std::thread resident_;
-  std::vector<int> columns_to_read_;
-  std::vector<TRect> puts_;  // a show's, kept for the next
+  bool memory_to_give_ = false;
+  std::vector<TRect> puts_;  // a batch's, kept for the next
 };
