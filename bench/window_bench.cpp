@@ -220,6 +220,9 @@ void ClickToScreen(benchmark::State& state, const Size& size, const Program& pro
   screen.SetRootColour(kGrey);
   auto child = Start(screen, program);
   if (!child) return state.SkipWithError("no first frame");
+  // A user clicks once the window is there, not within milliseconds of its first frame,
+  // while a program may still be setting up what it left for then.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   int i = 0;
   for (auto _ : state) {
     if (i == kPlaces) {  // the screen is full: a right click clears it, untimed
