@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "ui/sysutils.h"
 
 // After gtest, whose names Xlib's macros would take.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -140,6 +142,51 @@ TEST(SpotsOpening, IsBlackOverWhatTheScreenShowedBefore) {
     for (int i = 0; i < x.Width(); ++i)
       lit += (y >= 20 || i >= 60) && screen[static_cast<std::size_t>(y * x.Width() + i)] != kBlack;
   EXPECT_EQ(lit, 0);
+}
+
+// Whether the process has a library of this name mapped.
+bool HasLoaded(pid_t pid, const std::string& library) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(library) != std::string::npos) return true;
+  return false;
+}
+
+// A click too close beeps. The sound theme's library is loaded at that first beep, not at
+// start; with no sound card to play the theme on, the display's bell rings instead.
+TEST(SpotsBeeping, LoadsTheSoundThemeAtTheFirstBeepAndRingsTheBellWithoutASoundCard) {
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok()) << "no Xvfb";
+  Display* listener = XOpenDisplay(x.Name().c_str());
+  ASSERT_NE(listener, nullptr);
+  int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  ASSERT_TRUE(XkbQueryExtension(listener, &opcode, &event, &error, &major, &minor));
+  XkbSelectEvents(listener, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(listener, False);
+  // No sound card, whatever the machine has.
+  SpotsWindow window(x, "beep", {"CANBERRA_DRIVER=alsa", "ALSA_CONFIG_PATH=/dev/null"});
+  ASSERT_TRUE(window.WaitForPanel()) << "no panel; stderr: " << window.Errors();
+  const pid_t pid = window.Process().Pid();
+  EXPECT_FALSE(HasLoaded(pid, "libcanberra")) << "before any beep";
+
+  x.FakeClick(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  EXPECT_FALSE(HasLoaded(pid, "libcanberra")) << "a spot placed is no beep";
+  x.FakeClick(350, 300);
+  int bells = 0;
+  for (int i = 0; i < 200 && bells == 0; ++i) {
+    while (XPending(listener) > 0) {
+      XEvent e;
+      XNextEvent(listener, &e);
+      bells += e.type == event && reinterpret_cast<XkbEvent*>(&e)->any.xkb_type == XkbBellNotify;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(bells, 1) << "the too-close click rings the display's bell";
+  EXPECT_TRUE(HasLoaded(pid, "libcanberra")) << "the sound theme was tried first";
+  XCloseDisplay(listener);
+  EXPECT_EQ(window.Errors(), "");
 }
 
 TEST_F(SpotsWindowTest, ClicksPlaceSpotsAndKeysSwitchChannels) {
