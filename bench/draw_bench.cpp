@@ -3,7 +3,10 @@
 // against drawing it the long way; admitting a point against a full screen of spots.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "field/registry.h"
@@ -14,9 +17,10 @@
 
 namespace {
 
-// Seven short runs each, counted by their median: the machine's neighbours come and go.
+// Short runs, counted by their median: the machine's neighbours come and go. 21 of them keep
+// each ratio within about 0.1 from one `make bench` to the next.
 void Repeated(benchmark::internal::Benchmark* b) {
-  b->Repetitions(7)->MinTime(0.05)->ReportAggregatesOnly(true);
+  b->Repetitions(21)->MinTime(0.05)->ReportAggregatesOnly(true);
 }
 
 // The main form at 1920 by 1080, as the program has it.
@@ -47,6 +51,36 @@ void BM_FillSpotSquare(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FillSpotSquare)->Apply(Repeated);
+
+// The two above side by side: 32 spots, then 32 fills of the square, on the same canvas, and
+// the median of their ratios. A core's neighbours come and go within seconds and slow the
+// two unlike: taken moment by moment, the ratio stays put.
+void BM_SpotPerFill(benchmark::State& state) {
+  Screen screen;
+  TCanvas& canvas = *screen.form.Canvas;
+  const TRect square{960 - SpotRadius, 540 - SpotRadius, 960 + SpotRadius + 1,
+                     540 + SpotRadius + 1};
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 32; ++i) {
+      screen.form.DrawSpot(SpotRadius);
+      benchmark::ClobberMemory();
+    }
+    const auto drawn = std::chrono::steady_clock::now();
+    canvas.Brush->Color = clWhite;
+    for (int i = 0; i < 32; ++i) {
+      canvas.FillRect(square);
+      benchmark::ClobberMemory();
+    }
+    const auto filled = std::chrono::steady_clock::now();
+    ratios.push_back(std::chrono::duration<double>(drawn - start).count() /
+                     std::chrono::duration<double>(filled - drawn).count());
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["spot_per_fill"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_SpotPerFill)->Iterations(2000)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // A right click on 40 spots spread over the screen, against filling the whole window: a
 // clear costs what was drawn.

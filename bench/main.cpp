@@ -2,11 +2,17 @@
 // Runs the benchmarks, then prints each goal as the ratio of two benchmarks of this run,
 // so that a busy machine moves both sides alike.
 #include <benchmark/benchmark.h>
+#include <sys/prctl.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+unsigned long& InheritedTimerSlack() {
+  static unsigned long slack = 50000;
+  return slack;
+}
 
 namespace {
 
@@ -35,15 +41,15 @@ class KeepingReporter : public benchmark::ConsoleReporter {
 struct Goal {
   std::string name;
   std::string numerator;
-  std::string denominator;
-  const char* counter;  // compared instead of the time, where set
+  std::string denominator;  // none: the numerator's counter is the ratio itself
+  const char* counter;      // compared instead of the time, where set
   bool at_most;
   double goal;  // 0: printed beside the goals, not judged
 };
 
 std::vector<Goal> Goals() {
   std::vector<Goal> goals{
-      {"spot vs fill", "BM_DrawSpot", "BM_FillSpotSquare", nullptr, true, 2},
+      {"spot vs fill", "BM_SpotPerFill", "", "spot_per_fill", true, 2},
       {"admission vs spot", "BM_AdmitAgainst1000Spots", "BM_DrawSpot", nullptr, true, 0.5},
       {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
       {"server work spot vs frame", "BM_ServerShowsSpot", "BM_ServerShowsFrame", nullptr, true,
@@ -75,8 +81,25 @@ std::vector<Goal> Goals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool filtered = false;
-  for (int i = 1; i < argc; ++i) filtered |= std::string(argv[i]).starts_with("--benchmark_filter");
+  bool filtered = false, interleaving_chosen = false;
+  for (int i = 1; i < argc; ++i) {
+    filtered |= std::string(argv[i]).starts_with("--benchmark_filter");
+    interleaving_chosen |=
+        std::string(argv[i]).starts_with("--benchmark_enable_random_interleaving");
+  }
+  // The runs of all benchmarks interleaved at random, unless the command line says otherwise:
+  // the two sides of a ratio then see the same moments of a busy machine.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  if (!interleaving_chosen) args.insert(args.begin() + 1, interleave);
+  args.push_back(nullptr);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
+  // A look at the screen every few microseconds while a time runs, not every 50 more that
+  // the kernel's default slack adds to each sleep: the time of a click is then not rounded
+  // to a step of the looking. The programs measured are started with the slack as it was.
+  InheritedTimerSlack() = static_cast<unsigned long>(prctl(PR_GET_TIMERSLACK));
+  prctl(PR_SET_TIMERSLACK, 1UL);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   KeepingReporter reporter;
@@ -87,7 +110,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
   for (const Goal& g : Goals()) {
     const auto n = reporter.results.find(g.numerator);
-    const auto d = reporter.results.find(g.denominator);
+    const auto d = reporter.results.find(g.denominator.empty() ? g.numerator : g.denominator);
     if (n == reporter.results.end() || d == reporter.results.end()) {
       // Only a run that leaves benchmarks out on purpose may leave a goal unmeasured.
       std::printf("ratio %s: not measured\n", g.name.c_str());
@@ -95,7 +118,9 @@ int main(int argc, char** argv) {
       continue;
     }
     const double top = g.counter ? n->second.counters[g.counter] : n->second.seconds;
-    const double bottom = g.counter ? d->second.counters[g.counter] : d->second.seconds;
+    const double bottom = g.denominator.empty() ? 1
+                          : g.counter           ? d->second.counters[g.counter]
+                                                : d->second.seconds;
     const double ratio = bottom > 0 ? top / bottom : 0;
     if (g.goal == 0) {
       std::printf("ratio %s: %.3g (no goal)\n", g.name.c_str(), ratio);

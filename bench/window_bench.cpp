@@ -6,10 +6,12 @@
 // time from a click to its spot on the screen, and a clear.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,6 +22,9 @@
 #include "ui/canvas.h"
 #include "x_session.h"
 
+// The timer slack the benchmarks were started with (main.cpp).
+unsigned long& InheritedTimerSlack();
+
 namespace {
 
 struct Size {
@@ -29,14 +34,17 @@ struct Size {
 constexpr Size k1080p{"1080p", 1920, 1080}, k8K{"8K", 7680, 4320};
 constexpr int kWidth = k1080p.width, kHeight = k1080p.height;
 constexpr std::uint32_t kGrey = 0x808080, kWhite = 0xFFFFFF, kBlack = 0x000000;
-constexpr int kPollUs = 50;  // how often the screen is looked at while a time runs
+constexpr int kPollUs = 20;  // how often the screen is looked at while a time runs
 
-// The private screen of this size; one at a time, as the benchmarks run size after size.
+// The private screen of this size, started at its first use and kept: the benchmarks'
+// runs are interleaved, size with size.
 XSession& Screen(const Size& size = k1080p) {
-  static std::unique_ptr<XSession> x;
-  if (!x || x->Width() != size.width || x->Height() != size.height) {
-    x.reset();
+  static std::map<const Size*, std::unique_ptr<XSession>> screens;
+  std::unique_ptr<XSession>& x = screens[&size];
+  if (!x) {
+    prctl(PR_SET_TIMERSLACK, InheritedTimerSlack());  // the server's, as the machine has it
     x = std::make_unique<XSession>(size.width, size.height);
+    prctl(PR_SET_TIMERSLACK, 1UL);
   }
   return *x;
 }
@@ -338,9 +346,9 @@ void BM_DrainRightClicks(benchmark::State& state) {
 BENCHMARK(BM_DrainRightClicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The window's benchmarks at each size, each a median of runs counted so that a ratio
-// moves by about 0.1 or less from one `make bench` to the next on a busy machine. Clicks
-// come first: the large programs that the others start leave the machine busy with their
-// memory for a while.
+// moves by about 0.1 or less from one `make bench` to the next on a busy machine; the runs
+// of all benchmarks are interleaved at random, so that a busy minute weighs on both sides of
+// a ratio alike.
 struct TimedRun {
   const char* name;
   void (*run)(benchmark::State&, const Size&, const Program&);
@@ -349,10 +357,10 @@ struct TimedRun {
   benchmark::TimeUnit unit;
 };
 constexpr TimedRun kTimedRuns[] = {
-    {"BM_ClickSpots", ClickToScreen, &kSpots, 16, 15, benchmark::kMicrosecond},
-    {"BM_ClickFloor", ClickToScreen, &kFloor, 16, 15, benchmark::kMicrosecond},
-    {"BM_ClickUntouchedFloor", ClickToScreen, &kUntouchedFloor, 16, 15, benchmark::kMicrosecond},
-    {"BM_ClickBareWindow", ClickToScreen, &kBare, 16, 15, benchmark::kMicrosecond},
+    {"BM_ClickSpots", ClickToScreen, &kSpots, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickFloor", ClickToScreen, &kFloor, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickUntouchedFloor", ClickToScreen, &kUntouchedFloor, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickBareWindow", ClickToScreen, &kBare, 32, 21, benchmark::kMicrosecond},
     {"BM_ClearSpots", Clear, &kSpots, 1, 31, benchmark::kMillisecond},
     {"BM_ClearFloor", Clear, &kFloor, 1, 31, benchmark::kMillisecond},
     {"BM_ClearBareWindow", Clear, &kBare, 1, 31, benchmark::kMillisecond},
