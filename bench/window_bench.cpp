@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the window costs: the server's work for showing a spot against a whole frame, through
-// Spots' own X11 picture; and the real program
-// against the least SDL2 program with the same window and against the same job done on bare
-// Xlib, in a private X server at 1920 by 1080 and at 7680 by 4320: start-up, memory, the
-// time from a click to its spot on the screen, and a clear.
+// Spots' own X11 picture; and the real program against a lean SDL2 program that does the
+// same job and against the same job done on bare Xlib (with its pages given at start, or
+// not), in private X servers of 1920 by 1080 and 7680 by 4320: start-up, memory, the time
+// from a click to its spot on the screen, and a clear.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/prctl.h>
