@@ -21,6 +21,9 @@ struct TX11Probe {
 // Reads it from the display of this name. Throws Exception naming the display and the
 // reason when it cannot be opened or drawn on; says nothing on stderr itself.
 TX11Probe ProbeX11Display(const std::string& name);
+// The probe's connection, once, for the first XOpenDisplay of the same display (`name` null:
+// DISPLAY's), so that the window system need not connect again; else nullptr.
+Display* TakeProbedX11Display(const char* name);
 
 // From now on a lost connection to the display ends the program at once, with one line on
 // stderr and exit code 1, without touching the display again; so do errors saying that the
