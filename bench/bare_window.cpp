@@ -35,20 +35,10 @@ int main() {
   SDL_Event e;
   while (SDL_WaitEvent(&e) && e.type != SDL_QUIT) {
     if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-      const int cx = e.button.x, cy = e.button.y;
-      const int left = std::max(cx - kSpotRadius, 0), top = std::max(cy - kSpotRadius, 0);
-      const int right = std::min(cx + kSpotRadius + 1, surface->w);
-      const int bottom = std::min(cy + kSpotRadius + 1, surface->h);
-      if (left >= right || top >= bottom) continue;
-      for (int y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(surface->pixels) +
-                                                     y * surface->pitch);
-        const std::uint32_t* from =
-            &spot[static_cast<std::size_t>((y - cy + kSpotRadius) * kSpotSide)];
-        for (int x = left; x < right; ++x)
-          if (const std::uint32_t grey = from[x - cx + kSpotRadius]; grey != 0) row[x] = grey;
-      }
-      const SDL_Rect r{left, top, right - left, bottom - top};
+      const SpotBox box = DrawSpotSquare(spot, static_cast<char*>(surface->pixels), surface->pitch,
+                                         surface->w, surface->h, e.button.x, e.button.y);
+      if (box.Empty()) continue;
+      const SDL_Rect r{box.left, box.top, box.right - box.left, box.bottom - box.top};
       SDL_UpdateWindowSurfaceRects(window, &r, 1);
       drawn.push_back(r);
     } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_RIGHT) {

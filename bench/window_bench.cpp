@@ -27,6 +27,16 @@ unsigned long& InheritedTimerSlack();
 
 namespace {
 
+// What `start` starts (a server, a program measured) runs with the machine's timer slack, not
+// the benchmark's own.
+template <class Start>
+auto WithInheritedTimerSlack(Start start) {
+  prctl(PR_SET_TIMERSLACK, InheritedTimerSlack());
+  auto started = start();
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  return started;
+}
+
 struct Size {
   const char* name;
   int width, height;
@@ -41,11 +51,9 @@ constexpr int kPollUs = 20;  // how often the screen is looked at while a time r
 XSession& Screen(const Size& size = k1080p) {
   static std::map<const Size*, std::unique_ptr<XSession>> screens;
   std::unique_ptr<XSession>& x = screens[&size];
-  if (!x) {
-    prctl(PR_SET_TIMERSLACK, InheritedTimerSlack());  // the server's, as the machine has it
-    x = std::make_unique<XSession>(size.width, size.height);
-    prctl(PR_SET_TIMERSLACK, 1UL);
-  }
+  if (!x)
+    x = WithInheritedTimerSlack(
+        [&] { return std::make_unique<XSession>(size.width, size.height); });
   return *x;
 }
 

@@ -78,23 +78,13 @@ int main(int argc, char** argv) {
     if (e.type == Expose) {
       for (const XRectangle& r : drawn) put(r.x, r.y, r.width, r.height);
     } else if (e.type == ButtonRelease && e.xbutton.button == Button1) {
-      const int left = std::max(e.xbutton.x - kSpotRadius, 0),
-                top = std::max(e.xbutton.y - kSpotRadius, 0);
-      const int right = std::min(e.xbutton.x + kSpotRadius + 1, width);
-      const int bottom = std::min(e.xbutton.y + kSpotRadius + 1, height);
-      if (left >= right || top >= bottom) continue;
-      for (int y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image->data + y * image->bytes_per_line);
-        const std::uint32_t* from =
-            &spot[static_cast<std::size_t>((y - e.xbutton.y + kSpotRadius) * kSpotSide)];
-        for (int x = left; x < right; ++x)
-          if (const std::uint32_t grey = from[x - e.xbutton.x + kSpotRadius]; grey != 0)
-            row[x] = grey;
-      }
-      put(left, top, right - left, bottom - top);
-      drawn.push_back({static_cast<short>(left), static_cast<short>(top),
-                       static_cast<unsigned short>(right - left),
-                       static_cast<unsigned short>(bottom - top)});
+      const SpotBox box = DrawSpotSquare(spot, image->data, image->bytes_per_line, width, height,
+                                         e.xbutton.x, e.xbutton.y);
+      if (box.Empty()) continue;
+      const int w = box.right - box.left, h = box.bottom - box.top;
+      put(box.left, box.top, w, h);
+      drawn.push_back({static_cast<short>(box.left), static_cast<short>(box.top),
+                       static_cast<unsigned short>(w), static_cast<unsigned short>(h)});
       XFlush(display);
     } else if (e.type == ButtonRelease && e.xbutton.button == Button3) {
       for (const XRectangle& r : drawn) {

@@ -143,7 +143,9 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
   const TPoint origin = window.Position();
   client.Deliver({.kind = TWindowEvent::Move, .x = origin.X, .y = origin.Y});
   window.Show(form.Canvas->TakeChanged());
-  Uint32 give_memory_at = window.MemoryToGive() ? SDL_GetTicks() + kGiveMemoryAfterMs : 0;
+  // When a new picture gets its memory, if it is to get it at once.
+  auto memory_due = [&] { return window.MemoryToGive() ? SDL_GetTicks() + kGiveMemoryAfterMs : 0; };
+  Uint32 give_memory_at = memory_due();
 
   // Later, a size that has no picture (a window grown beyond memory) is shown as an error
   // once, and the program goes on without a picture until a size fits again.
@@ -172,7 +174,7 @@ void SdlWindowSystem::Run(TForm& form, TWindowClient& client) {
       deliver_size();
       shown_again = 0;
       show_again_at = SDL_GetTicks() + kShowAgainAfterMs[0];
-      give_memory_at = window.MemoryToGive() ? SDL_GetTicks() + kGiveMemoryAfterMs : 0;
+      give_memory_at = memory_due();
     }
   };
   // What waits for an idle moment, the first that is due first.

@@ -180,13 +180,58 @@ int ProtocolError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The probe's connection, kept for the window system's first XOpenDisplay of the same display.
 Display* probed = nullptr;
 std::string probed_name;
+
+// The names SDL 2 asks for one round trip each as it starts and opens its window: asked
+// all in one by the probe, Xlib then answers them from its cache.
+const char* const kSdlAtoms[] = {"WM_PROTOCOLS",
+                                 "WM_DELETE_WINDOW",
+                                 "WM_TAKE_FOCUS",
+                                 "WM_NAME",
+                                 "_NET_WM_STATE",
+                                 "_NET_WM_STATE_HIDDEN",
+                                 "_NET_WM_STATE_FOCUSED",
+                                 "_NET_WM_STATE_MAXIMIZED_VERT",
+                                 "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                 "_NET_WM_STATE_FULLSCREEN",
+                                 "_NET_WM_STATE_ABOVE",
+                                 "_NET_WM_STATE_SKIP_TASKBAR",
+                                 "_NET_WM_STATE_SKIP_PAGER",
+                                 "_NET_WM_ALLOWED_ACTIONS",
+                                 "_NET_WM_ACTION_FULLSCREEN",
+                                 "_NET_WM_NAME",
+                                 "_NET_WM_ICON_NAME",
+                                 "_NET_WM_ICON",
+                                 "_NET_WM_PING",
+                                 "_NET_WM_WINDOW_OPACITY",
+                                 "_NET_WM_USER_TIME",
+                                 "_NET_ACTIVE_WINDOW",
+                                 "_NET_FRAME_EXTENTS",
+                                 "_SDL_WAKEUP",
+                                 "UTF8_STRING",
+                                 "PRIMARY",
+                                 "XdndEnter",
+                                 "XdndPosition",
+                                 "XdndStatus",
+                                 "XdndTypeList",
+                                 "XdndActionCopy",
+                                 "XdndDrop",
+                                 "XdndFinished",
+                                 "XdndSelection",
+                                 "XKLAVIER_STATE",
+                                 "_NET_SUPPORTING_WM_CHECK",
+                                 "EDID",
+                                 "_NET_WORKAREA",
+                                 "_MOTIF_WM_HINTS",
+                                 "WM_LOCALE_NAME",
+                                 "_NET_WM_PID",
+                                 "_NET_WM_WINDOW_TYPE",
+                                 "_NET_WM_WINDOW_TYPE_NORMAL",
+                                 "_NET_WM_BYPASS_COMPOSITOR",
+                                 "STRING",
+                                 "XdndAware"};
 
 }  // namespace
 
@@ -201,54 +246,6 @@ TX11Probe ProbeX11Display(const std::string& name) {
     XCloseDisplay(d);
     throw;
   }
-  // The names SDL 2 asks for one round trip each as it starts and opens its window: asked
-  // all in one here, Xlib then answers them from its cache.
-  static const char* const kSdlAtoms[] = {"WM_PROTOCOLS",
-                                          "WM_DELETE_WINDOW",
-                                          "WM_TAKE_FOCUS",
-                                          "WM_NAME",
-                                          "_NET_WM_STATE",
-                                          "_NET_WM_STATE_HIDDEN",
-                                          "_NET_WM_STATE_FOCUSED",
-                                          "_NET_WM_STATE_MAXIMIZED_VERT",
-                                          "_NET_WM_STATE_MAXIMIZED_HORZ",
-                                          "_NET_WM_STATE_FULLSCREEN",
-                                          "_NET_WM_STATE_ABOVE",
-                                          "_NET_WM_STATE_SKIP_TASKBAR",
-                                          "_NET_WM_STATE_SKIP_PAGER",
-                                          "_NET_WM_ALLOWED_ACTIONS",
-                                          "_NET_WM_ACTION_FULLSCREEN",
-                                          "_NET_WM_NAME",
-                                          "_NET_WM_ICON_NAME",
-                                          "_NET_WM_ICON",
-                                          "_NET_WM_PING",
-                                          "_NET_WM_WINDOW_OPACITY",
-                                          "_NET_WM_USER_TIME",
-                                          "_NET_ACTIVE_WINDOW",
-                                          "_NET_FRAME_EXTENTS",
-                                          "_SDL_WAKEUP",
-                                          "UTF8_STRING",
-                                          "PRIMARY",
-                                          "XdndEnter",
-                                          "XdndPosition",
-                                          "XdndStatus",
-                                          "XdndTypeList",
-                                          "XdndActionCopy",
-                                          "XdndDrop",
-                                          "XdndFinished",
-                                          "XdndSelection",
-                                          "XKLAVIER_STATE",
-                                          "_NET_SUPPORTING_WM_CHECK",
-                                          "EDID",
-                                          "_NET_WORKAREA",
-                                          "_MOTIF_WM_HINTS",
-                                          "WM_LOCALE_NAME",
-                                          "_NET_WM_PID",
-                                          "_NET_WM_WINDOW_TYPE",
-                                          "_NET_WM_WINDOW_TYPE_NORMAL",
-                                          "_NET_WM_BYPASS_COMPOSITOR",
-                                          "STRING",
-                                          "XdndAware"};
   Atom atoms[std::size(kSdlAtoms)];
   XInternAtoms(d, const_cast<char**>(kSdlAtoms), static_cast<int>(std::size(kSdlAtoms)), False,
                atoms);

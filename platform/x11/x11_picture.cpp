@@ -187,16 +187,18 @@ void TX11Picture::Attach(TPixelImage& image, int width, int height) {
     image.Resize(width, height);
     converted_from_ = &image;
   }
-  memory_to_give_ = static_cast<std::size_t>(ximage_->bytes_per_line) *
-                        static_cast<std::size_t>(ximage_->height) <=
-                    kMemoryAtOnceAtMost;
+  memory_to_give_ = Bytes() <= kMemoryAtOnceAtMost;
+}
+
+std::size_t TX11Picture::Bytes() const {
+  return static_cast<std::size_t>(ximage_->bytes_per_line) *
+         static_cast<std::size_t>(ximage_->height);
 }
 
 void TX11Picture::GiveMemory() {
   if (!memory_to_give_) return;
   memory_to_give_ = false;
-  const std::size_t bytes =
-      static_cast<std::size_t>(ximage_->bytes_per_line) * static_cast<std::size_t>(ximage_->height);
+  const std::size_t bytes = Bytes();
   void* pixels = ximage_->data;
   try {
     resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });

@@ -52,7 +52,8 @@ class TX11Picture {
   void Convert(const TRect& box);
   void Put(const TRect& box, bool last);
   void WaitForTheServer();
-  void PutBatch();  // puts_
+  void PutBatch();            // puts_
+  std::size_t Bytes() const;  // of the picture's memory
 
   TX11Window window_;
   Visual* visual_ = nullptr;
