@@ -76,7 +76,7 @@ class SpotsAmongOtherClients : public ::testing::Test {
 };
 
 TEST_F(SpotsAmongOtherClients, OffersNoDropsAndSurvivesADropOfAnUnknownType) {
-  EXPECT_NE(x.Run("xprop -id " + std::to_string(spots_window) + " XdndAware").find("not found"),
+  EXPECT_EQ(x.Run("xprop -id " + std::to_string(spots_window) + " XdndAware").find(" = "),
             std::string::npos)
       << "the window takes no drops, and says so";
   Click(300, 300);
@@ -139,16 +139,84 @@ std::vector<std::string> SegmentsOf(pid_t pid) {
   return perms;
 }
 
-TEST_F(SpotsAmongOtherClients, ThePictureIsItsOwnersAloneAndRemovedOnceTheServerHasIt) {
+// Input that another client sends (XSendEvent) is not the user's: none of it acts.
+TEST_F(SpotsAmongOtherClients, InputSentByAnotherClientChangesNothing) {
+  Click(300, 300);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
+  auto button = [&](int type, unsigned which, int at_x, int at_y) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.window = spots_window;
+    e.xbutton.root = XDefaultRootWindow(other);
+    e.xbutton.button = which;
+    e.xbutton.x = e.xbutton.x_root = at_x;
+    e.xbutton.y = e.xbutton.y_root = at_y;
+    e.xbutton.same_screen = True;
+    Send(e, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+  };
+  auto key = [&](const char* keysym, unsigned state) {
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.window = spots_window;
+    e.xkey.root = XDefaultRootWindow(other);
+    e.xkey.keycode = XKeysymToKeycode(other, XStringToKeysym(keysym));
+    e.xkey.state = state;
+    e.xkey.same_screen = True;
+    Send(e, KeyPressMask);
+  };
+  button(ButtonPress, Button1, 700, 300);  // a spot
+  button(ButtonRelease, Button1, 700, 300);
+  button(ButtonPress, Button3, 500, 500);  // a clear
+  button(ButtonRelease, Button3, 500, 500);
+  key("1", 0);  // red off
+  key("Alt_L", 0);
+  key("F4", Mod1Mask);  // a close
+  XEvent motion{};
+  motion.xmotion.type = MotionNotify;
+  motion.xmotion.window = spots_window;
+  motion.xmotion.x = 900;
+  motion.xmotion.y = 600;
+  Send(motion, PointerMotionMask);
+  XSync(other, False);
+  ASSERT_TRUE(Answers()) << "alive";
+  EXPECT_EQ(x.Pixel(300, 300), kWhite) << "not cleared";
+  EXPECT_EQ(x.Pixel(700, 300), kBlack) << "no spot placed";
+  EXPECT_EQ(x.Pixel(5, 6), kBlack) << "red still on";
+  // The user's next click lands where the user clicks.
+  Click(650, 600);
+  EXPECT_TRUE(x.WaitForPixel(650, 600, kWhite));
+  EXPECT_EQ(x.Pixel(900, 600), kBlack);
+  EXPECT_TRUE(window->Process().Running());
+}
+
+// Whether the process maps the picture that it passed to the server by descriptor.
+bool MapsItsPictureByDescriptor(pid_t pid) {
+  return ReadFile("/proc/" + std::to_string(pid) + "/maps").find("/memfd:spots-picture") !=
+         std::string::npos;
+}
+
+TEST_F(SpotsAmongOtherClients, ThePictureGoesToTheServerByDescriptorWithNoSegmentAtAll) {
   const pid_t pid = window->Process().Pid();
   for (const char* when : {"at start", "after a new size"}) {
-    const auto segments = SegmentsOf(pid);
-    ASSERT_FALSE(segments.empty()) << when << ": the picture is in shared memory";
-    for (const std::string& mode : segments)
-      EXPECT_EQ(mode, "1600") << when << ": read and written by its owner alone, and removed";
+    EXPECT_TRUE(SegmentsOf(pid).empty()) << when << ": no id that another program could attach";
+    EXPECT_TRUE(MapsItsPictureByDescriptor(pid)) << when;
     ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync 800 600"), 0);
     ASSERT_TRUE(Answers());
   }
+}
+
+// Over TCP no descriptor passes, and the server attaches no segment of a client it cannot
+// tell: the picture is put without shared memory, and no segment is left behind.
+TEST(SpotsOverTcp, ShowsItsPictureWithoutSharedMemoryAndLeavesNoSegment) {
+  XSession x(1024, 768, {.window_manager = false, .server_args = {"-listen", "tcp"}});
+  ASSERT_TRUE(x.Ok());
+  SpotsWindow spots(x, "tcp", {"DISPLAY=127.0.0.1" + x.Name()});
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  x.FakeClick(300, 300);
+  EXPECT_TRUE(x.WaitForPixel(300, 300, 0xFFFFFF));
+  EXPECT_TRUE(SegmentsOf(spots.Process().Pid()).empty());
+  EXPECT_FALSE(MapsItsPictureByDescriptor(spots.Process().Pid()));
+  EXPECT_EQ(spots.Errors(), "");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(CanvasTest, LinesFromFarOutsideDrawOnlyTheirVisiblePart) {
 TEST_F(CanvasTest, TextIsOpaqueInCellsOfOneAdvance) {
   canvas.Brush->Color = clWhite;
   canvas.Font->Color = clRed;
-  canvas.TextOut(1, -2, "1a");
+  canvas.TextOut(1, -2, "1 ");
   // Two cells of 7 columns from x 1 over rows -2 .. 13, cut at the image's top.
   EXPECT_EQ(canvas.TakeChanged().Bounds(), (TRect{1, 0, 15, 12}));
   EXPECT_EQ(canvas.PenPos(), (TPoint{15, -2}));
@@ -105,7 +105,7 @@ TEST_F(CanvasTest, TextIsOpaqueInCellsOfOneAdvance) {
       ASSERT_TRUE(c == clWhite || c == clRed) << x << "," << y;
       if (c == clRed) {
         ++ink;
-        EXPECT_LT(x, 8) << "'a' has no glyph: an empty cell";
+        EXPECT_LT(x, 8) << "a space is an empty cell";
       }
     }
   EXPECT_GT(ink, 8);

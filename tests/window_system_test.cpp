@@ -376,9 +376,9 @@ TEST(SpotsOutOfMemory, SaysSoInOneLineWhereItsOwnAllocationFailsFirst) {
   const std::string report = TempPath("allocations.report");
   int own = 0;
   std::string libraries;
-  // Every 37th call through start-up (about 2,400 allocations), then, more sparsely, on
+  // Every 7th call through start-up (about 300 allocations), then, more sparsely, on
   // through clicks.
-  for (int from = 1; from < 3400; from += from < 2600 ? 37 : 97) {
+  for (int from = 1; from < 1000; from += from < 400 ? 7 : 83) {
     std::remove(report.c_str());
     SpotsWindow spots(x, "out-of-memory",
                       {"LD_PRELOAD=" SPOTS_FAILING_ALLOCATOR,

@@ -339,6 +339,48 @@ int RunningInGroup(pid_t group) {
   return running;
 }
 
+// The box is a window of the program's name over the main one; its message is drawn, and
+// OK or Escape closes it, after which the program goes on. Input to the main window while
+// it is up is discarded.
+TEST_F(SpotsWindowTest, TheErrorBoxShowsItsMessageAndClosesByOkOrEscape) {
+  for (const char* closing : {"escape", "ok"}) {
+    ResizeWindow(32767, 32767);
+    const unsigned long box = WaitForBox();
+    ASSERT_NE(box, 0u) << "no box; stderr: " << window->Errors();
+    int left = -1, top = -1, width = 0, height = 0;
+    const std::string where = x.Run("xdotool getwindowgeometry " + std::to_string(box));
+    std::sscanf(where.c_str() + where.find("Position: "), "Position: %d,%d", &left, &top);
+    std::sscanf(where.c_str() + where.find("Geometry: "), "Geometry: %dx%d", &width, &height);
+    ASSERT_GT(width, 100) << where;
+    long ink = 0;  // the box's own black: its message and its button's edge
+    for (int i = 0; i < 300 && ink <= 200; ++i) {
+      const auto pixels = x.Grab(left, top, width, height);
+      ink = std::count(pixels.begin(), pixels.end(), 0x000000u);
+      if (ink <= 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(ink, 200) << closing << ": its message and button are drawn";
+    if (std::string(closing) == "escape") {
+      ASSERT_EQ(x.Xdotool("windowfocus --sync " + std::to_string(box) + " key Escape"), 0);
+    } else {
+      // OK is centred at the bottom, 16 pixels above the edge and 23 high.
+      ASSERT_EQ(x.Xdotool("mousemove --window " + std::to_string(box) + " " +
+                          std::to_string(width / 2) + " " + std::to_string(height - 16 - 11) +
+                          " click 1"),
+                0);
+    }
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+      gone = Box() == 0;
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << closing << " closes it";
+    EXPECT_TRUE(spots->Running()) << window->Errors();
+    RestoreWindow();
+  }
+  Click(600, 300);
+  EXPECT_TRUE(x.WaitForPixel(600, 300, kWhite)) << "the program goes on";
+}
+
 TEST_F(SpotsWindowTest, NothingOfItStaysWhenItEndsWhileItShowsAnError) {
   ResizeWindow(32767, 32767);
   ASSERT_NE(WaitForBox(), 0u) << "no box; stderr: " << window->Errors();
@@ -461,6 +503,25 @@ TEST_F(SpotsWindowTest, SitsIdleWithoutInput) {
 TEST_F(SpotsWindowTest, AltF4EndsTheProgramWithZero) {
   Key("alt+F4");
   EXPECT_EQ(spots->Wait(5000), 0) << window->Errors();
+}
+
+// The modifiers are read again when they change: a key made Alt while the program runs is
+// Alt from then on, and only while it is held.
+TEST_F(SpotsWindowTest, AKeyMadeAltAfterStartIsAltOnlyWhileHeld) {
+  ASSERT_EQ(std::system(
+                ("DISPLAY=" + x.Name() + " xmodmap -e 'keycode 135 = Alt_R' -e 'add mod1 = Alt_R'")
+                    .c_str()),
+            0);
+  Settle();
+  x.FakeKeyCode(135, true);
+  x.FakeKeyCode(135, false);
+  x.FakeKey("F4");
+  Settle();
+  EXPECT_TRUE(spots->Running()) << "F4 alone after the new Alt went up";
+  x.FakeKeyCode(135, true);
+  x.FakeKey("F4");
+  x.FakeKeyCode(135, false);
+  EXPECT_EQ(spots->Wait(5000), 0) << "the new Alt with F4 closes it";
 }
 
 TEST_F(SpotsWindowTest, AltReleasedBeforeF4DoesNotClose) {

@@ -26,10 +26,8 @@ bool TSdlEventQueue::Next(SDL_Event& e) {
   return true;
 }
 
-bool TSdlEventQueue::Wait(SDL_Event& e, int ms) {
-  if (SDL_WaitEventTimeout(&e, ms) == 0) return false;
-  in_sdl_ = std::max(in_sdl_ - 1, 0L);
-  return true;
+bool TSdlEventQueue::Wait(int ms) {
+  return SDL_WaitEventTimeout(nullptr, ms) != 0;
 }
 
 int SDLCALL TSdlEventQueue::Arrived(void* self, SDL_Event* e) {

@@ -19,9 +19,9 @@ class TSdlEventQueue {
   // The next event already queued, reading what the window system has sent when the queues
   // are empty; false when there is none.
   bool Next(SDL_Event& e);
-  // Waits for the next event, when Next has found none, for at most `ms` milliseconds (-1:
-  // with no end); false when none came by then, or when SDL cannot wait.
-  bool Wait(SDL_Event& e, int ms = -1);
+  // Waits for an event, when Next has found none, for at most `ms` milliseconds (-1: with no
+  // end), leaving it queued; false when none came by then, or when SDL cannot wait.
+  bool Wait(int ms = -1);
 
  private:
   static int SDLCALL Arrived(void* self, SDL_Event* e);

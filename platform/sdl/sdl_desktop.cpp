@@ -13,12 +13,7 @@ void SdlDesktop::Bell() {
                       {.Playing = [this] { return sounds_.Playing(); },
                        .Play = [this] { return sounds_.Play("bell-window-system"); }});
                 },
-            .WindowSystem =
-                [this] {
-                  if (backend_.x11.display == nullptr) return false;
-                  RingX11Bell(backend_.x11);
-                  return true;
-                },
+            .WindowSystem = {},
             .Terminal =
                 [] {
                   if (!isatty(STDERR_FILENO)) return false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The desktop's services while SDL runs: the bell, the pointer, the error box.
+// The desktop's services while SDL runs (on Wayland): the bell, the pointer, the error box.
 #pragma once
 
 #include "platform/bell.h"
@@ -11,7 +11,7 @@ class SdlDesktop : public TDesktop {
  public:
   explicit SdlDesktop(const TSdlBackend& backend) : backend_(backend) {}
 
-  // The sound theme's bell, else the X bell, else the terminal's.
+  // The sound theme's bell, else the terminal's: Wayland has no bell of its own.
   void Bell() override;
   // Where the last event left the pointer, with no round trip to the window system.
   TPoint CursorPos() override;

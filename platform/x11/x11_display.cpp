@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/linux/process.h"
-#include "platform/x11/event_guard.h"
 #include "platform/x11/monitors.h"
 #include "ui/sysutils.h"
 
@@ -89,8 +88,12 @@ Display* Open(const std::string& name) {
   // Xlib only says that it failed; xcb says why.
   int error = 0;
   const std::string also = Captured(name, [&] {
-    xcb_connection_t* c = xcb_connect(name.c_str(), nullptr);
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(name.c_str(), &screen);
     error = xcb_connection_has_error(c);
+    // xcb does not check the screen's number; Xlib does.
+    if (error == 0 && screen >= xcb_setup_roots_length(xcb_get_setup(c)))
+      error = XCB_CONN_CLOSED_INVALID_SCREEN;
     failure = errno;
     xcb_disconnect(c);
   });
@@ -180,59 +183,6 @@ int ProtocolError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-// The probe's connection, kept for the window system's first XOpenDisplay of the same display.
-Display* probed = nullptr;
-std::string probed_name;
-
-// The names SDL 2 asks for one round trip each as it starts and opens its window: asked
-// all in one by the probe, Xlib then answers them from its cache.
-const char* const kSdlAtoms[] = {"WM_PROTOCOLS",
-                                 "WM_DELETE_WINDOW",
-                                 "WM_TAKE_FOCUS",
-                                 "WM_NAME",
-                                 "_NET_WM_STATE",
-                                 "_NET_WM_STATE_HIDDEN",
-                                 "_NET_WM_STATE_FOCUSED",
-                                 "_NET_WM_STATE_MAXIMIZED_VERT",
-                                 "_NET_WM_STATE_MAXIMIZED_HORZ",
-                                 "_NET_WM_STATE_FULLSCREEN",
-                                 "_NET_WM_STATE_ABOVE",
-                                 "_NET_WM_STATE_SKIP_TASKBAR",
-                                 "_NET_WM_STATE_SKIP_PAGER",
-                                 "_NET_WM_ALLOWED_ACTIONS",
-                                 "_NET_WM_ACTION_FULLSCREEN",
-                                 "_NET_WM_NAME",
-                                 "_NET_WM_ICON_NAME",
-                                 "_NET_WM_ICON",
-                                 "_NET_WM_PING",
-                                 "_NET_WM_WINDOW_OPACITY",
-                                 "_NET_WM_USER_TIME",
-                                 "_NET_ACTIVE_WINDOW",
-                                 "_NET_FRAME_EXTENTS",
-                                 "_SDL_WAKEUP",
-                                 "UTF8_STRING",
-                                 "PRIMARY",
-                                 "XdndEnter",
-                                 "XdndPosition",
-                                 "XdndStatus",
-                                 "XdndTypeList",
-                                 "XdndActionCopy",
-                                 "XdndDrop",
-                                 "XdndFinished",
-                                 "XdndSelection",
-                                 "XKLAVIER_STATE",
-                                 "_NET_SUPPORTING_WM_CHECK",
-                                 "EDID",
-                                 "_NET_WORKAREA",
-                                 "_MOTIF_WM_HINTS",
-                                 "WM_LOCALE_NAME",
-                                 "_NET_WM_PID",
-                                 "_NET_WM_WINDOW_TYPE",
-                                 "_NET_WM_WINDOW_TYPE_NORMAL",
-                                 "_NET_WM_BYPASS_COMPOSITOR",
-                                 "STRING",
-                                 "XdndAware"};
-
 }  // namespace
 
 TX11Probe ProbeX11Display(const std::string& name) {
@@ -246,19 +196,8 @@ TX11Probe ProbeX11Display(const std::string& name) {
     XCloseDisplay(d);
     throw;
   }
-  Atom atoms[std::size(kSdlAtoms)];
-  XInternAtoms(d, const_cast<char**>(kSdlAtoms), static_cast<int>(std::size(kSdlAtoms)), False,
-               atoms);
-  if (probed != nullptr) XCloseDisplay(probed);
-  probed = d;
-  probed_name = name;
+  found.Connection = d;
   return found;
-}
-
-Display* TakeProbedX11Display(const char* name) {
-  const char* wanted = name != nullptr ? name : std::getenv("DISPLAY");
-  if (probed == nullptr || wanted == nullptr || probed_name != wanted) return nullptr;
-  return std::exchange(probed, nullptr);
 }
 
 void EndWhenX11Lost() {
@@ -266,36 +205,8 @@ void EndWhenX11Lost() {
   XSetIOErrorHandler(ConnectionLost);
 }
 
-namespace {
-
-// The window's opaque black: a visual with more bits than its colours has alpha there, and
-// opaque means all of them set.
-unsigned long OpaqueBlack(const XWindowAttributes& attributes) {
-  const Visual* v = attributes.visual;
-  const unsigned long colours = v->red_mask | v->green_mask | v->blue_mask;
-  const unsigned long all = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
-  return all & ~colours;
-}
-
-}  // namespace
-
-TX11Window AdoptX11Window(Display* display, Window window) {
+void WatchX11Window(Window window) {
   watched_window = window;
-  TX11Window w{.display = display, .window = window};
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) != 0) {
-    w.black = OpaqueBlack(attributes);
-    XSetWindowBackground(display, window, w.black);
-  }
-  // The program takes no drops: no drag source is told otherwise.
-  XDeleteProperty(display, window, XInternAtom(display, "XdndAware", False));
-  GuardX11Events(display, window);
-  // The screen's changes of size, which may leave the window on no monitor.
-  XWindowAttributes root{};
-  if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0)
-    XSelectInput(display, DefaultRootWindow(display), root.your_event_mask | StructureNotifyMask);
-  XFlush(display);
-  return w;
 }
 
 void ReleaseX11Window() {

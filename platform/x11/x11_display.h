@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the window needs of an X display beyond what SDL reads and does, and how the program
-// ends when the display or the window goes away.
+// The X display: what the program reads of it at start, how the program ends when the
+// display or the window goes away, and what it asks of the server for its window.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,6 +11,7 @@
 #include "ui/graphics.h"
 
 struct TX11Probe {
+  Display* Connection = nullptr;  // the caller's to close
   // A visual with 8 bits a channel, where the screen's default visual has other depths; 0
   // keeps the default.
   unsigned long VisualId = 0;
@@ -21,14 +22,11 @@ struct TX11Probe {
 // Reads it from the display of this name. Throws Exception naming the display and the
 // reason when it cannot be opened or drawn on; says nothing on stderr itself.
 TX11Probe ProbeX11Display(const std::string& name);
-// The probe's connection, once, for the first XOpenDisplay of the same display (`name` null:
-// DISPLAY's), so that the window system need not connect again; else nullptr.
-Display* TakeProbedX11Display(const char* name);
 
 // From now on a lost connection to the display ends the program at once, with one line on
 // stderr and exit code 1, without touching the display again; so do errors saying that the
 // watched window no longer exists. Other protocol errors are reported and the program goes
-// on. Called before SDL opens the display: SDL keeps the handlers it finds.
+// on.
 void EndWhenX11Lost();
 
 // The program's window on its display.
@@ -38,12 +36,8 @@ struct TX11Window {
   unsigned long black = 0;  // the window's opaque black pixel
 };
 
-// Takes the window over from SDL: its destruction by another program ends the program; it
-// gets an opaque black background, so that the display itself shows black wherever the
-// program has put nothing (an exposed part, a new size) and only what was drawn needs
-// putting; it offers no drops; and its events are sifted before SDL sees them
-// (event_guard.h).
-TX11Window AdoptX11Window(Display* display, Window window);
+// From now on errors saying that this window no longer exists end the program.
+void WatchX11Window(Window window);
 // The window is being closed by the program: errors about it from now on are its own.
 void ReleaseX11Window();
 

@@ -4,14 +4,21 @@
 #include <X11/Xlibint.h>  // for XESetWireToEvent
 #undef min                // Xlibint.h's macros
 #undef max
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <xcb/shm.h>
 
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -29,7 +36,7 @@ namespace {
 constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
 
 // Whether the server has read the last batch of shared puts: its completion event says so,
-// and is dropped as Xlib reads it (SDL has no use for it).
+// and is dropped as Xlib reads it.
 bool batch_done = true;
 Bool BatchDone(Display*, XEvent*, xEvent*) {
   batch_done = true;
@@ -43,6 +50,32 @@ int AttachRefused(Display*, XErrorEvent*) {
   attach_refused = true;
   return 0;
 }
+
+// A descriptor passes only over a local socket; over TCP libxcb would drop the connection.
+bool LocalConnection(Display* d) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  return getsockname(ConnectionNumber(d), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+         address.ss_family == AF_UNIX;
+}
+
+// The signals that end the program, held while a SysV segment has an id that anyone could
+// find: ended then, the segment would outlive the program until the machine restarts.
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 bool EightBitChannels(const XImage* i) {
   return i->bits_per_pixel == 32 && i->red_mask == 0xFF0000 && i->green_mask == 0xFF00 &&
@@ -75,6 +108,10 @@ TX11Picture::TX11Picture(const TX11Window& window) : window_(window) {
   Bool pixmaps = False;
   can_share_ = XQueryExtension(window.display, "MIT-SHM", &opcode, &event, &error) == True &&
                XShmQueryVersion(window.display, &major, &minor, &pixmaps) == True;
+  // MIT-SHM 1.2 takes the memory by descriptor: no id exists that another program could
+  // attach, in this IPC namespace or another.
+  by_descriptor_ =
+      can_share_ && (major > 1 || (major == 1 && minor >= 2)) && LocalConnection(window.display);
   if (can_share_) {
     completion_ = XShmGetEventBase(window.display) + ShmCompletion;
     XESetWireToEvent(window.display, completion_, BatchDone);
@@ -98,7 +135,11 @@ void TX11Picture::Free() {
   if (ximage_ == nullptr) return;
   if (shared_) {
     XShmDetach(window_.display, &segment_);
-    shmdt(segment_.shmaddr);
+    if (mapped_bytes_ > 0)
+      munmap(segment_.shmaddr, mapped_bytes_);
+    else
+      shmdt(segment_.shmaddr);
+    mapped_bytes_ = 0;
     segment_ = {};
   } else {
     munmap(own_, own_bytes_);
@@ -111,23 +152,50 @@ void TX11Picture::Free() {
   shared_ = false;
 }
 
-bool TX11Picture::AttachShared(int width, int height) {
-  ximage_ =
-      XShmCreateImage(window_.display, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
-                      &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  if (ximage_ == nullptr) return false;
-  const long long bytes = static_cast<long long>(ximage_->bytes_per_line) * height;
-  // Its owner's alone: no other user of the machine may read or paint the picture.
-  segment_.shmid = bytes <= INT_MAX
-                       ? shmget(IPC_PRIVATE, static_cast<std::size_t>(bytes), IPC_CREAT | 0600)
-                       : -1;
-  void* at = segment_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(segment_.shmid, nullptr, 0);
-  if (at == reinterpret_cast<void*>(-1)) {
-    if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
-    XDestroyImage(ximage_);
-    ximage_ = nullptr;
+bool TX11Picture::AttachByDescriptor(std::size_t bytes) {
+  const int fd = memfd_create("spots-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return false;
+  // Sealed against shrinking: the server's mapping can never lose its pages under it.
+  void* at = ftruncate(fd, static_cast<off_t>(bytes)) == 0 &&
+                     fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL) == 0
+                 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                 : MAP_FAILED;
+  if (at == MAP_FAILED) {
+    close(fd);
     return false;
   }
+  xcb_connection_t* c = XGetXCBConnection(window_.display);
+  const std::uint32_t segment = xcb_generate_id(c);
+  // xcb closes the descriptor once it is sent.
+  xcb_generic_error_t* refused = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 1));
+  if (refused != nullptr) {
+    std::free(refused);
+    munmap(at, bytes);
+    by_descriptor_ = false;  // a server that refuses once refuses again
+    return false;
+  }
+  segment_.shmseg = segment;
+  segment_.shmid = -1;
+  segment_.shmaddr = ximage_->data = static_cast<char*>(at);
+  segment_.readOnly = True;
+  mapped_bytes_ = bytes;
+  return true;
+}
+
+bool TX11Picture::AttachSysV(std::size_t bytes) {
+  void* at = reinterpret_cast<void*>(-1);
+  {
+    const EndSignalsHeld held;
+    // Its owner's alone: no other user of the machine may read or paint the picture.
+    segment_.shmid = bytes <= INT_MAX ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
+    if (segment_.shmid >= 0) {
+      at = shmat(segment_.shmid, nullptr, 0);
+      // Gone from the list at once: the server still attaches it by its id, and it goes with
+      // the last detach, whatever ends the program.
+      shmctl(segment_.shmid, IPC_RMID, nullptr);
+    }
+  }
+  if (at == reinterpret_cast<void*>(-1)) return false;
   segment_.shmaddr = ximage_->data = static_cast<char*>(at);
   segment_.readOnly = True;
   attach_refused = false;
@@ -135,15 +203,28 @@ bool TX11Picture::AttachShared(int width, int height) {
   XShmAttach(window_.display, &segment_);
   XSync(window_.display, False);
   XSetErrorHandler(reporting);
-  // Attached or not, no one else can attach it from now on; it goes with the last detach.
-  shmctl(segment_.shmid, IPC_RMID, nullptr);
   if (attach_refused) {
     shmdt(at);
+    segment_ = {};
+    can_share_ = false;  // a server that refuses once refuses again
+    return false;
+  }
+  return true;
+}
+
+bool TX11Picture::AttachShared(int width, int height) {
+  ximage_ =
+      XShmCreateImage(window_.display, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                      &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (ximage_ == nullptr) return false;
+  const long long bytes = static_cast<long long>(ximage_->bytes_per_line) * height;
+  if (bytes > INT_MAX ||
+      !((by_descriptor_ && AttachByDescriptor(static_cast<std::size_t>(bytes))) ||
+        AttachSysV(static_cast<std::size_t>(bytes)))) {
     ximage_->data = nullptr;
     XDestroyImage(ximage_);
     ximage_ = nullptr;
     segment_ = {};
-    can_share_ = false;  // a server that refuses once refuses again
     return false;
   }
   shared_ = true;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The window's picture on X11, created and shown by the program itself: in shared memory
-// that its owner alone may read and write (mode 0600), removed as soon as the X server has
-// attached it, and shown with XShmPutImage; where MIT-SHM is missing or refused (a remote
+// The window's picture on X11, created and shown by the program itself: in shared memory,
+// handed to the X server by descriptor (MIT-SHM 1.2) where it can be, else a SysV segment
+// that its owner alone may read and write (mode 0600), removed before the server attaches
+// it; shown with XShmPutImage; where MIT-SHM is missing or refused (a remote
 // display), in the program's own memory, shown with XPutImage. The memory is fresh, so it
 // is black without being written. Where the window's visual has another layout than the
 // image's (16 bits, 10 bits a channel), the image has pixels of its own, converted where
@@ -48,6 +49,8 @@ class TX11Picture {
  private:
   void Free();
   bool AttachShared(int width, int height);
+  bool AttachByDescriptor(std::size_t bytes);
+  bool AttachSysV(std::size_t bytes);
   void AttachOwn(int width, int height);
   void Convert(const TRect& box);
   void Put(const TRect& box, bool last);
@@ -59,7 +62,9 @@ class TX11Picture {
   Visual* visual_ = nullptr;
   int depth_ = 0;
   bool can_share_ = false;
-  int completion_ = 0;  // the event type of a shared put done
+  bool by_descriptor_ = false;
+  std::size_t mapped_bytes_ = 0;  // of a picture passed by descriptor
+  int completion_ = 0;            // the event type of a shared put done
   GC gc_ = nullptr;
 
   XImage* ximage_ = nullptr;

@@ -422,6 +422,13 @@ void XSession::FakeKey(const char* keysym) {
   XFlush(d);
 }
 
+void XSession::FakeKeyCode(int keycode, bool press) {
+  auto* d = static_cast<Display*>(display_);
+  if (d == nullptr) return;
+  XTestFakeKeyEvent(d, static_cast<unsigned>(keycode), press ? True : False, CurrentTime);
+  XFlush(d);
+}
+
 void XSession::Sync() {
   if (display_ != nullptr) XSync(static_cast<Display*>(display_), False);
 }

@@ -95,6 +95,8 @@ class XSession {
   void FakeClick(int x, int y, int button = 1);
   // Presses and releases the key of this keysym name ("1") through XTEST, without waiting.
   void FakeKey(const char* keysym);
+  // Presses or releases the key of this keycode through XTEST, without waiting.
+  void FakeKeyCode(int keycode, bool press);
   // Waits until the server has handled all sent so far.
   void Sync();
 

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The policy every platform follows, once: events are delivered in the order they came and
+// all that is pending is handled before one show; a flood is shown at least every 50 ms; a
+// new size is shown again 250 ms and 1 s after it came (a compositor may show a frame of
+// before until the window next changes); a new picture gets all its memory at the first
+// idle moment 20 ms after its first frame; a size without a picture is reported once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/platform.h"
+#include "ui/forms.h"
+
+namespace loop_times {
+inline constexpr std::uint64_t ShowAtLeastEveryMs = 50;
+inline constexpr std::uint64_t ShowAgainAfterMs[] = {250, 1000};
+inline constexpr std::uint64_t GiveMemoryAfterMs = 20;
+}  // namespace loop_times
+
+// Opens the form's window on the platform and runs it until the form is closed.
+void RunWindowLoop(TPlatform& platform, TForm& form, TWindowClient& client);
+
+// The application's window system on a platform, which it owns.
+class TPlatformWindowSystem : public TWindowSystem {
+ public:
+  explicit TPlatformWindowSystem(std::unique_ptr<TPlatform> platform)
+      : platform_(std::move(platform)) {}
+  void Run(TForm& form, TWindowClient& client) override { RunWindowLoop(*platform_, form, client); }
+
+ private:
+  std::unique_ptr<TPlatform> platform_;
+};

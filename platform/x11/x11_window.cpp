@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "platform/x11/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/process.h"
+
+namespace {
+
+// The opaque black of a visual: a visual with more bits than its colours has alpha there,
+// and opaque means all of them set.
+unsigned long OpaqueBlack(const Visual* v, int depth) {
+  const unsigned long colours = v->red_mask | v->green_mask | v->blue_mask;
+  const unsigned long all = depth >= 32 ? 0xFFFFFFFFul : (1ul << depth) - 1;
+  return all & ~colours;
+}
+
+Atom Intern(Display* d, const char* name) {
+  return XInternAtom(d, name, False);
+}
+
+void SetAtoms(Display* d, Window w, const char* property, std::vector<Atom> atoms) {
+  XChangeProperty(d, w, Intern(d, property), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+}
+
+// Taskbars and window switchers read the icon as ARGB in 32-bit items, which Xlib passes
+// as longs.
+void SetIcon(Display* d, Window w, const TPixelImage& icon) {
+  if (icon.Width() == 0 || icon.Height() == 0) return;
+  std::vector<long> data{icon.Width(), icon.Height()};
+  data.reserve(2 +
+               static_cast<std::size_t>(icon.Width()) * static_cast<std::size_t>(icon.Height()));
+  for (int y = 0; y < icon.Height(); ++y)
+    for (int x = 0; x < icon.Width(); ++x) data.push_back(static_cast<long>(icon.Row(y)[x]));
+  XChangeProperty(d, w, Intern(d, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+}  // namespace
+
+TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
+  TX11Screen s{.display = d, .screen = DefaultScreen(d), .root = DefaultRootWindow(d)};
+  s.visual = DefaultVisual(d, s.screen);
+  s.depth = DefaultDepth(d, s.screen);
+  s.colormap = DefaultColormap(d, s.screen);
+  if (visual_id != 0) {
+    XVisualInfo wanted{};
+    wanted.visualid = visual_id;
+    int n = 0;
+    if (XVisualInfo* found = XGetVisualInfo(d, VisualIDMask, &wanted, &n); found != nullptr) {
+      if (n > 0) {
+        s.visual = found->visual;
+        s.depth = found->depth;
+        s.colormap = XCreateColormap(d, s.root, s.visual, AllocNone);
+      }
+      XFree(found);
+    }
+  }
+  s.black = OpaqueBlack(s.visual, s.depth);
+  return s;
+}
+
+bool X11WindowManagerRuns(const TX11Screen& s) {
+  XWindowAttributes root{};
+  return XGetWindowAttributes(s.display, s.root, &root) != 0 &&
+         (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowPlan& plan) {
+  Display* d = s.display;
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = s.black;
+  attributes.border_pixel = 0;
+  attributes.colormap = s.colormap;
+  attributes.event_mask =
+      ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
+  const TRect& b = plan.bounds;
+  const Window w =
+      XCreateWindow(d, s.root, b.Left, b.Top, static_cast<unsigned>(b.Width()),
+                    static_cast<unsigned>(b.Height()), 0, s.depth, InputOutput, s.visual,
+                    CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  if (w == 0) return 0;
+
+  // The restored place and size are the user's own, as the form's resource gives them.
+  XSizeHints* size = XAllocSizeHints();
+  XWMHints* hints = XAllocWMHints();
+  XClassHint* class_hint = XAllocClassHint();
+  std::string caption = form.Properties.Caption;
+  std::string name = ProgramName();
+  char* caption_text = caption.data();
+  XTextProperty title{};
+  // Xlib's own allocations, asked for here: the program's lack of memory.
+  if (size == nullptr || hints == nullptr || class_hint == nullptr ||
+      XStringListToTextProperty(&caption_text, 1, &title) == 0)
+    EndOutOfMemory();
+  {
+    size->flags = USPosition | USSize;
+    size->x = plan.restored.Left;
+    size->y = plan.restored.Top;
+    size->width = plan.restored.Width();
+    size->height = plan.restored.Height();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    class_hint->res_name = name.data();
+    class_hint->res_class = name.data();
+    // Also the machine's name, beside the process's number below: a window manager may end
+    // the process of a window that no longer answers its pings.
+    XSetWMProperties(d, w, &title, &title, nullptr, 0, size, hints, class_hint);
+    XFree(title.value);
+  }
+  XFree(size);
+  XFree(hints);
+  XFree(class_hint);
+  XChangeProperty(d, w, Intern(d, "_NET_WM_NAME"), Intern(d, "UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(caption.data()),
+                  static_cast<int>(caption.size()));
+  const long pid = getpid();
+  XChangeProperty(d, w, Intern(d, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  Atom protocols[] = {Intern(d, "WM_DELETE_WINDOW"), Intern(d, "_NET_WM_PING")};
+  XSetWMProtocols(d, w, protocols, 2);
+  if (plan.transient_for != 0) {
+    XSetTransientForHint(d, w, plan.transient_for);
+    SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {Intern(d, "_NET_WM_WINDOW_TYPE_DIALOG")});
+    SetAtoms(d, w, "_NET_WM_STATE", {Intern(d, "_NET_WM_STATE_MODAL")});
+  } else {
+    SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {Intern(d, "_NET_WM_WINDOW_TYPE_NORMAL")});
+  }
+  if (plan.borderless) {
+    // Motif's hints, which window managers read for decorations: flags, functions,
+    // decorations (none), input mode, status.
+    long motif[5] = {2, 0, 0, 0, 0};
+    const Atom atom = Intern(d, "_MOTIF_WM_HINTS");
+    XChangeProperty(d, w, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
+                    5);
+  }
+  if (plan.maximised)
+    SetAtoms(
+        d, w, "_NET_WM_STATE",
+        {Intern(d, "_NET_WM_STATE_MAXIMIZED_VERT"), Intern(d, "_NET_WM_STATE_MAXIMIZED_HORZ")});
+  SetIcon(d, w, const_cast<TForm&>(form).Icon);
+  return w;
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// A top-level window of the program on an X display, with what window managers read of it.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "ui/forms.h"
+#include "ui/graphics.h"
+
+struct TX11Screen {
+  Display* display = nullptr;
+  int screen = 0;
+  Window root = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  Colormap colormap = 0;
+  unsigned long black = 0;  // the visual's opaque black
+};
+
+// The screen's facts for the visual of this id (0: the default one).
+TX11Screen ReadX11Screen(Display* display, unsigned long visual_id);
+
+// Whether a window manager runs on the screen (one has the root's structure redirected).
+bool X11WindowManagerRuns(const TX11Screen& s);
+
+struct TX11WindowPlan {
+  TRect bounds;              // where it opens, in root coordinates
+  TRect restored;            // where a window manager restores it to
+  bool maximised = false;    // asked of the window manager
+  bool borderless = false;   // asked of the window manager
+  Window transient_for = 0;  // the window it belongs to, for a box
+};
+
+// Creates the window of the form's caption and icon, unmapped: a black background, the
+// events the program reads selected, and the properties a window manager reads set (its
+// name, class, machine and process, the close and ping protocols, its icon, its
+// decorations and its state). 0 when the server refuses it.
+Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowPlan& plan);
