@@ -501,3 +501,22 @@ TEST(SpotsOnTwoMonitors, OpensMaximisedOnTheOneUnderThePointer) {
 }
 
 }  // namespace
+
+// A window manager's restore shows the form's restored client area, 688 by 446 at 273,116.
+TEST(SpotsUnderOpenbox, RestoresToTheFormsRestoredPlaceAndSize) {
+  setenv("SPOTS_TEST_WM", "openbox", 1);
+  XSession x(1280, 1024);
+  unsetenv("SPOTS_TEST_WM");
+  if (!x.Ok()) GTEST_SKIP() << "no openbox here";
+  SpotsWindow spots(x, "restore");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  ASSERT_TRUE(x.SetMaximised("Form1", false));
+  std::string geometry;
+  for (int i = 0; i < 300; ++i) {
+    geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
+    if (geometry.find("Geometry: 688x446") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(geometry.find("Position: 273,116"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 688x446"), std::string::npos) << geometry;
+}
