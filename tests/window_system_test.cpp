@@ -146,6 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(SpotsOnAScreenThatDoesNotExist, SaysSoInOneLine) {
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok());
+  SpotsWindow spots(x, "screen", {"WAYLAND_DISPLAY=", "DISPLAY=" + x.Name() + ".7"});
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
+  EXPECT_TRUE(SaidOneLine(spots, "the display has no such screen"));
+}
+
+TEST(SpotsOnAFullServer, SaysSoInOneLineOfItsOwn) {
+  XSession x(640, 480, {.window_manager = false, .server_args = {"-maxclients", "64"}});
+  ASSERT_TRUE(x.Ok());
+  x.FillWithClients();
+  SpotsWindow spots(x, "full", {"WAYLAND_DISPLAY="});
+  EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
+  EXPECT_TRUE(SaidOneLine(spots, "display " + x.Name() + ": Maximum number of clients reached"));
+}
+
 TEST(SpotsWithoutADisplay, SaysSoInOneLine) {
   XSession x(640, 480);
   SpotsWindow spots(x, "no-display", {"DISPLAY", "WAYLAND_DISPLAY"});

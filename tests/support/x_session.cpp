@@ -284,7 +284,9 @@ XSession::~XSession() {
 
 void XSession::KillServer() {
   if (server_ <= 0) return;
-  // Our own connection goes first: Xlib would end this process when the server is gone.
+  // Our own connections go first: Xlib would end this process when the server is gone.
+  for (void* d : connections_) XCloseDisplay(static_cast<Display*>(d));
+  connections_.clear();
   if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
   display_ = nullptr;
   kill(server_, SIGKILL);
@@ -427,6 +429,14 @@ void XSession::FakeKeyCode(int keycode, bool press) {
   if (d == nullptr) return;
   XTestFakeKeyEvent(d, static_cast<unsigned>(keycode), press ? True : False, CurrentTime);
   XFlush(d);
+}
+
+void XSession::FillWithClients() {
+  for (int i = 0; i < 4096; ++i) {
+    Display* d = XOpenDisplay(name_.c_str());
+    if (d == nullptr) return;
+    connections_.push_back(d);
+  }
 }
 
 void XSession::Sync() {

@@ -112,6 +112,9 @@ class XSession {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
+  // Connects clients until the server takes no more; they go with the session.
+  void FillWithClients();
+
   // Ends the X server now, as a crash or the end of a session would.
   void KillServer();
 
@@ -126,5 +129,6 @@ class XSession {
   int width_, height_;
   int channel_bits_ = 8;
   pid_t server_ = -1;
-  std::vector<pid_t> clients_;  // started here, ended with the server
+  std::vector<pid_t> clients_;      // started here, ended with the server
+  std::vector<void*> connections_;  // Display*, made by FillWithClients
 };
