@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "main_form_harness.h"
 #include "storm/event_storm.h"
+#include "storm/x11_storm.h"
 
 namespace {
 
@@ -22,6 +23,19 @@ TEST(EventStorm, KeepsTheStateTrueThroughRandomEvents) {
       most_spots = std::max(most_spots, storm.Spots());
     }
     EXPECT_GT(most_spots, 3) << "the storm placed spots, seed " << seed;
+  }
+}
+
+TEST(X11EventStorm, KeepsTheStateTrueThroughRandomXEventsThroughTheLoop) {
+  for (std::uint32_t seed : {7u, 20261225u}) {
+    std::mt19937 random(seed);
+    const std::function<std::uint32_t()> next = [&] {
+      return static_cast<std::uint32_t>(random());
+    };
+    const std::function<bool()> more = [] { return true; };
+    long delivered = 0;
+    EXPECT_EQ(RunX11Storm(next, more, 100000, &delivered), "") << "seed " << seed;
+    EXPECT_GT(delivered, 50000) << "seed " << seed << ": most X events reached the form";
   }
 }
 

@@ -219,6 +219,23 @@ std::string EventStorm::Step() {
   return state_->Check();
 }
 
+std::string EventStorm::Deliver(const TWindowEvent& event) {
+  ++state_->events;
+  state_->check_picture = false;
+  try {
+    state_->Deliver(event);
+  } catch (const std::exception& e) {
+    return std::string("an exception escaped: ") + e.what();
+  } catch (...) {
+    return "an exception escaped";
+  }
+  return state_->Check();
+}
+
+TForm& EventStorm::Form() {
+  return state_->form;
+}
+
 long EventStorm::Events() const {
   return state_->events;
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "ui/forms.h"
+
 class EventStorm {
  public:
   // `next` gives the numbers events are made of.
@@ -19,6 +21,10 @@ class EventStorm {
 
   // Delivers one event and checks the state; what is broken, or empty when all holds.
   std::string Step();
+  // The same for an event that came from elsewhere (a window system's translation).
+  std::string Deliver(const TWindowEvent& event);
+  // The main form the storm drives.
+  TForm& Form();
 
   long Events() const;
   int Spots() const;
