@@ -9,19 +9,14 @@
 
 namespace {
 
-TColor Grey(int level) {
-  const auto v = static_cast<TColor>(level);
-  return v | v << 8 | v << 16;
-}
-
 // The levels of `width` columns of row dy from column `from` on (offsets from the spot's
-// centre, all within r of it), as greys; returns the lit run among them. The levels fall
+// centre, all within r of it); returns the lit run among them. The levels fall
 // with the distance from the centre, so the pixels a row lights are consecutive.
-std::pair<int, int> ComputeRow(int r, int dy, int from, int width, TColor* greys) {
+std::pair<int, int> ComputeRow(int r, int dy, int from, int width, std::uint8_t* greys) {
   std::pair<int, int> run{width, 0};
   for (int i = 0; i < width; ++i) {
     const int level = SpotLevel(PointDistance(from + i, dy, 0, 0), r);
-    greys[i] = Grey(level);
+    greys[i] = static_cast<std::uint8_t>(level);
     if (level != 0) run = {std::min(run.first, i), i + 1};
   }
   if (run.second == 0) run.first = 0;
@@ -35,7 +30,7 @@ constexpr int kKeptRadius = 510;
 // The rows of the last radius kept (always SpotRadius in the program), computed once.
 struct Stamp {
   int radius = -1;
-  std::vector<TColor> greys;              // 2r + 1 rows of 2r + 1
+  std::vector<std::uint8_t> greys;        // 2r + 1 rows of 2r + 1
   std::vector<std::pair<int, int>> runs;  // per row
 };
 
@@ -87,7 +82,7 @@ void PaintSpot(TCanvas& canvas, int cx, int cy, int r, TColor channels) {
   const int width = static_cast<int>(visible_right - visible_left);
   const int from = static_cast<int>(visible_left - cx);  // the first column, from the centre
   const Stamp* stamp = r <= kKeptRadius ? &StampFor(r) : nullptr;
-  std::vector<TColor> computed(stamp != nullptr ? 0 : static_cast<std::size_t>(width));
+  std::vector<std::uint8_t> computed(stamp != nullptr ? 0 : static_cast<std::size_t>(width));
   std::pair<int, int> run;
   for (long long y = visible_top; y < visible_bottom;) {
     const int dy = static_cast<int>(y - cy);

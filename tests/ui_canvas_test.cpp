@@ -133,8 +133,7 @@ TEST(BuiltinFont, DigitsAreDistinctAndKeepABlankColumnOnEachSide) {
 }
 
 TEST_F(CanvasTest, GreyShapesLightTheirRunsInTheChannelsLeftOn) {
-  const TColor greys[] = {RGB(9, 9, 9), RGB(1, 1, 1),       RGB(128, 128, 128),
-                          RGB(7, 7, 7), RGB(255, 255, 255), RGB(0, 0, 0)};
+  const std::uint8_t greys[] = {9, 1, 128, 7, 255, 0};
   const std::pair<int, int> runs[] = {{1, 3}, {0, 3}};
   const TGreyShape shape{3, 2, greys, runs};
   canvas.DrawGreyShape(2, 3, shape, RGB(0, 255, 255));

@@ -10,18 +10,101 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "ui/font.h"
 
 namespace {
 __extension__ typedef __int128 Int128;  // a product of two 64-bit values
 
-// The inner loops of FillRect and DrawGreyShape, built for AVX2 too where the processor has
-// it: a spot then costs about as much as filling its square.
-__attribute__((target_clones("avx2", "default"))) void FillRow(TPixel* __restrict dst, int n,
-                                                               TPixel p) {
+// The inner loops of FillRect and DrawGreyShape, in plain C++ (vectorised for AVX2 too), and
+// with AVX-512 where the processor has it, chosen once at run time: a spot then costs about
+// as much as filling its square, on any processor.
+__attribute__((target_clones("avx2", "default"))) void FillRowPortable(TPixel* __restrict dst,
+                                                                       int n, TPixel p) {
   for (int i = 0; i < n; ++i) dst[i] = p;
 }
+
+__attribute__((target_clones("avx2", "default"))) void MaskRowPortable(
+    TPixel* __restrict dst, const std::uint8_t* __restrict src, int n, TPixel mask) {
+  // A grey has the same level in all three channels, in either layout: one byte widened. It
+  // reads a quarter of the bytes that it writes.
+  for (int i = 0; i < n; ++i) {
+    const TPixel v = src[i];
+    dst[i] = ((v | v << 8 | v << 16) & mask) | OpaqueAlpha;
+  }
+}
+
+using FillRowCode = void (*)(TPixel*, int, TPixel);
+using MaskRowCode = void (*)(TPixel*, const std::uint8_t*, int, TPixel);
+
+#if defined(__x86_64__)
+__attribute__((target("avx512f"))) void FillRow512(TPixel* dst, int n, TPixel p) {
+  const __m512i sixteen = _mm512_set1_epi32(static_cast<int>(p));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) _mm512_storeu_si512(dst + i, sixteen);
+  if (i < n)
+    _mm512_mask_storeu_epi32(dst + i, static_cast<__mmask16>((1u << (n - i)) - 1), sixteen);
+}
+
+// Sixteen pixels of sixteen levels: each level widened into its pixel's low byte, copied into
+// the pixel's other two colour bytes, masked to the channels on, and made opaque.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) inline __m512i SixteenGreys(__m128i levels,
+                                                                                 __m512i channels,
+                                                                                 __m512i alpha) {
+  // A shuffle indexes bytes within each 128-bit lane, where pixel k's level is byte 4k: each
+  // pixel's bytes 0, 1 and 2 from there, byte 3 zero (the high bit of its index).
+  alignas(64) static constexpr std::uint32_t kSpread[16] = {
+      0x80000000, 0x80040404, 0x80080808, 0x800C0C0C, 0x80000000, 0x80040404,
+      0x80080808, 0x800C0C0C, 0x80000000, 0x80040404, 0x80080808, 0x800C0C0C,
+      0x80000000, 0x80040404, 0x80080808, 0x800C0C0C};
+  const __m512i spread = _mm512_load_si512(kSpread);
+  // The masked forms: GCC 12's plain ones read an undefined vector that it then warns of.
+  const __m512i grey =
+      _mm512_maskz_shuffle_epi8(~__mmask64{0}, _mm512_maskz_cvtepu8_epi32(0xFFFF, levels), spread);
+  return _mm512_ternarylogic_epi32(grey, channels, alpha, 0xEA);  // (grey & channels) | alpha
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void MaskRow512(TPixel* dst,
+                                                                     const std::uint8_t* src, int n,
+                                                                     TPixel mask) {
+  const __m512i channels = _mm512_set1_epi32(static_cast<int>(mask));
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(OpaqueAlpha));
+  int i = 0;
+  for (; i + 16 <= n; i += 16)
+    _mm512_storeu_si512(
+        dst + i,
+        SixteenGreys(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), channels, alpha));
+  if (i < n) {
+    const auto left = static_cast<__mmask16>((1u << (n - i)) - 1);
+    _mm512_mask_storeu_epi32(dst + i, left,
+                             SixteenGreys(_mm_maskz_loadu_epi8(left, src + i), channels, alpha));
+  }
+}
+#endif
+
+FillRowCode ChooseFillRow() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return FillRow512;
+#endif
+  return FillRowPortable;
+}
+
+MaskRowCode ChooseMaskRow() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl"))
+    return MaskRow512;
+#endif
+  return MaskRowPortable;
+}
+
+const FillRowCode FillRow = ChooseFillRow();
+const MaskRowCode MaskRow = ChooseMaskRow();
 
 // A fill larger than a processor's last cache goes around the caches: plain stores would
 // first read every line they write, and what they write is not read back soon (the display
@@ -62,12 +145,6 @@ void FillRects(TPixelImage& image, std::span<const TRect> rects, TPixel p) {
 #endif
 }
 
-__attribute__((target_clones("avx2", "default"))) void MaskRow(TPixel* __restrict dst,
-                                                               const TColor* __restrict src, int n,
-                                                               TPixel mask) {
-  // A grey has the same bytes in either layout, so it needs no reordering.
-  for (int i = 0; i < n; ++i) dst[i] = (src[i] & mask) | OpaqueAlpha;
-}
 }  // namespace
 
 void TCanvas::SetPixel(int x, int y, TColor color) {

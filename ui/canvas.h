@@ -7,6 +7,7 @@
 // is black where the canvas has not drawn. A window learns both from TakeChanged.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,11 +16,12 @@
 #include "ui/image.h"
 #include "ui/region.h"
 
-// Rows of greys, `Width` a row, each lighting one run of consecutive columns.
+// Rows of grey levels (0 black, 255 white), `Width` a row, each lighting one run of
+// consecutive columns.
 struct TGreyShape {
   int Width = 0;
   int Height = 0;
-  const TColor* Greys = nullptr;              // Height rows of Width
+  const std::uint8_t* Greys = nullptr;        // Height rows of Width
   const std::pair<int, int>* Runs = nullptr;  // per row: first column, one past the last
 };
 
@@ -100,7 +102,7 @@ class TCanvas {
   void LineTo(int x, int y);
   TPoint PenPos() const { return pen_pos_; }
 
-  // Draws a shape of greys (colours whose three bytes are equal) with its top-left corner
+  // Draws a shape of greys (each level in all three channels) with its top-left corner
   // at (x, y), with the channels that `channels` leaves at 0 taken out: the fast way to
   // draw a lit shape. Its pixels outside the row's run are left untouched.
   void DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channels);
