@@ -36,8 +36,9 @@ struct TX11FormWindow {
   TX11Window x11;
   std::unique_ptr<TX11Picture> picture;
   TX11InputState input;
-  bool framed = false;          // a window manager took it into a frame of its own
-  bool blacked_around = false;  // its first frame's surroundings
+  bool framed = false;  // a window manager took it into a frame of its own
+  bool first_frame_shown = false;
+  TX11BlackBands black_around;  // its first frame's surroundings, due
   std::deque<TWindowEvent> pending;
 };
 
@@ -190,9 +191,19 @@ bool WaitOn(TX11Session& s, int ms) {
   XFlush(d);
   if (XEventsQueued(d, QueuedAlready) > 0) return true;
   pollfd connection{.fd = ConnectionNumber(d), .events = POLLIN, .revents = 0};
-  const int ready = poll(&connection, 1, ms);
+  // The first frame's black follows a band a millisecond while nothing else comes.
+  const std::uint64_t until = ms < 0 ? UINT64_MAX : SteadyMs() + static_cast<std::uint64_t>(ms);
+  while (s.main.black_around.Due()) {
+    const int ready = poll(&connection, 1, 1);
+    if (ready != 0) return ready > 0;
+    s.main.black_around.Next(s.main.x11);
+    if (SteadyMs() >= until) return false;
+  }
+  const std::uint64_t now = SteadyMs();
+  if (ms >= 0 && now >= until) return false;
+  const int left = ms < 0 ? -1 : static_cast<int>(until - now);
   // A closed connection reads as ready: Xlib's reading of it then ends the program.
-  return ready > 0;
+  return poll(&connection, 1, left) > 0;
 }
 
 void ShowOn(TX11FormWindow& w, const TChanges& changes) {
@@ -208,9 +219,14 @@ void ShowOn(TX11FormWindow& w, const TChanges& changes) {
   if (count > 0) ShowX11Black(w.x11, boxes, count);
   if (w.picture == nullptr) return;
   w.picture->Show(put.Boxes());
-  if (!w.blacked_around) {
-    w.blacked_around = true;
-    ShowX11BlackAround(w.x11, put.Boxes(), w.form->Image().Width(), w.form->Image().Height());
+  if (!w.first_frame_shown) {
+    w.first_frame_shown = true;
+    w.black_around.Start(w.x11, put.Boxes(), w.form->Image().Width(), w.form->Image().Height());
+  } else {
+    // What was put since is not blacked after it; under a flood no idle moment comes, so a
+    // band follows each show.
+    w.black_around.Drawn(put.Boxes());
+    w.black_around.Next(w.x11);
   }
 }
 
@@ -237,6 +253,8 @@ void MapAndWait(TX11Session& s, TX11FormWindow& w) {
 }
 
 void AttachTo(TX11FormWindow& w) {
+  // A new size the server shows black itself.
+  if (w.first_frame_shown) w.black_around.Stop();
   w.picture->Attach(w.form->Image(), w.input.width, w.input.height);
 }
 
@@ -245,7 +263,10 @@ void Close(TX11Session& s, TX11FormWindow& w) {
   w.picture.reset();
   if (w.x11.window != 0) XDestroyWindow(s.screen.display, w.x11.window);
   XFlush(s.screen.display);
-  w = {};
+  w.black_around.Stop();
+  w.form = nullptr;
+  w.x11 = {};
+  w.pending.clear();
 }
 
 TPoint OriginOf(TX11Session& s, const TX11FormWindow& w) {
@@ -429,7 +450,8 @@ class X11Platform : public TPlatform {
                                              {.bounds = bounds,
                                               .restored = restored,
                                               .maximised = maximised,
-                                              .borderless = p.BorderStyle == bsNone}),
+                                              .borderless = p.BorderStyle == bsNone,
+                                              .background_later = true}),
                    .black = screen.black};
     if (s_.main.x11.window == 0) throw Exception("cannot open a window");
     WatchX11Window(s_.main.x11.window);

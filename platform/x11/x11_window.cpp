@@ -76,6 +76,7 @@ Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowP
   Display* d = s.display;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = s.black;
+  attributes.background_pixmap = None;
   attributes.border_pixel = 0;
   attributes.colormap = s.colormap;
   attributes.event_mask =

@@ -29,9 +29,12 @@ struct TX11WindowPlan {
   bool maximised = false;    // asked of the window manager
   bool borderless = false;   // asked of the window manager
   Window transient_for = 0;  // the window it belongs to, for a box
+  // No background until the first frame is shown: the server then blacks nothing before it.
+  bool background_later = false;
 };
 
-// Creates the window of the form's caption and icon, unmapped: a black background, the
+// Creates the window of the form's caption and icon, unmapped: a black background (or none
+// yet), the
 // events the program reads selected, and the properties a window manager reads set (its
 // name, class, machine and process, the close and ping protocols, its icon, its
 // decorations and its state). 0 when the server refuses it.
