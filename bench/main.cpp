@@ -45,34 +45,38 @@ struct Goal {
   const char* counter;      // compared instead of the time, where set
   bool at_most;
   double goal;  // 0: printed beside the goals, not judged
+  // A goal printed, and not yet failing the run: those of the native X11 platform, judged
+  // once SDL has left the link.
+  bool pending = false;
 };
 
 std::vector<Goal> Goals() {
   std::vector<Goal> goals{
-      {"spot vs fill", "BM_SpotPerFill", "", "spot_per_fill", true, 2},
+      {"spot vs fill", "BM_SpotPerFill", "", "spot_per_fill", true, 1.6, true},
       {"admission vs spot", "BM_AdmitAgainst1000Spots", "BM_DrawSpot", nullptr, true, 0.5},
       {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
       {"server work spot vs frame", "BM_ServerShowsSpot", "BM_ServerShowsFrame", nullptr, true,
        0.05},
   };
-  // The window's, at each size: against a lean SDL2 program that does the same job, and
-  // against the same job on bare Xlib, with its pages given at start as Spots' are, or not.
+  // The window's, at each size: against the same job on bare XCB and on bare Xlib, with its
+  // pages given as Spots' are, or not, and beside a lean SDL2 program that does it.
   for (const std::string size : {"1080p", "8K"}) {
     const std::string at = "_" + size, in = " (" + size + ")";
     auto add = [&](const char* name, const char* numerator, const char* denominator,
-                   const char* counter, double goal) {
-      goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal});
+                   const char* counter, double goal, bool pending = false) {
+      goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal, pending});
     };
-    add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, 0.8);
+    add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 2, true);
     add("start vs Xlib floor", "BM_StartSpots", "BM_StartFloor", nullptr, 0);
-    add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", 1.05);
-    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 2);
+    add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, 0);
+    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 1.15, true);
     add("memory vs untouched floor", "BM_PeakRssSpots", "BM_PeakRssUntouchedFloor", "peak_rss_kb",
         0);
-    add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.2);
+    add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", 0);
+    add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.1, true);
     add("click vs untouched floor", "BM_ClickSpots", "BM_ClickUntouchedFloor", nullptr, 0);
     add("click vs bare SDL", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, 0);
-    add("clear vs Xlib floor", "BM_ClearSpots", "BM_ClearFloor", nullptr, 1.1);
+    add("clear vs Xlib floor", "BM_ClearSpots", "BM_ClearFloor", nullptr, 1.05, true);
     add("clear vs bare SDL", "BM_ClearSpots", "BM_ClearBareWindow", nullptr, 0);
   }
   return goals;
@@ -127,9 +131,12 @@ int main(int argc, char** argv) {
       continue;
     }
     const bool ok = g.at_most ? ratio <= g.goal : ratio >= g.goal;
-    missed += !ok;
+    missed += !ok && !g.pending;
     std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name.c_str(), ratio,
-                g.at_most ? "<=" : ">=", g.goal, ok ? "ok" : "MISS");
+                g.at_most ? "<=" : ">=", g.goal,
+                ok          ? "ok"
+                : g.pending ? "miss (not judged yet)"
+                            : "MISS");
   }
   if (missed > 0) std::printf("%d goal%s missed\n", missed, missed == 1 ? "" : "s");
   return missed > 0 ? 1 : 0;

@@ -133,8 +133,8 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// The first frame of each program: Spots' panel and the bare window's are white at (0, 2);
-// the floor is black all over, against the grey screen behind them.
+// The first frame of each program: the panel, white at (0, 2) in every one of them, against
+// the grey screen behind.
 struct Program {
   const char* path;
   const char* argument;  // or null
@@ -142,8 +142,9 @@ struct Program {
 };
 constexpr Program kSpots{SPOTS_PROGRAM, nullptr, kWhite};
 constexpr Program kBare{BARE_PROGRAM, nullptr, kWhite};
-constexpr Program kFloor{FLOOR_PROGRAM, nullptr, kBlack};
-constexpr Program kUntouchedFloor{FLOOR_PROGRAM, "--untouched", kBlack};
+constexpr Program kFloor{FLOOR_PROGRAM, nullptr, kWhite};
+constexpr Program kUntouchedFloor{FLOOR_PROGRAM, "--untouched", kWhite};
+constexpr Program kXcbFloor{XCB_FLOOR_PROGRAM, nullptr, kWhite};
 
 std::unique_ptr<ChildProcess> Start(XSession& screen, const Program& program) {
   std::vector<std::string> argv{program.path};
@@ -180,12 +181,11 @@ long PeakRssKb(pid_t pid) {
   return -1;
 }
 
-// Places of spots on the screen, spread over it in 8 columns and 5 rows, clear of the panel
-// and at least 210 px apart.
+// Places of spots where a user clicks them, on any size of screen: 8 columns and 5 rows,
+// clear of the panel and at least 210 px apart, within the first 1920 by 1080.
 constexpr int kPlaces = 40;
-std::pair<int, int> Place(const Size& size, int i) {
-  const int dx = std::max(210, (size.width - 300) / 7), dy = std::max(210, (size.height - 300) / 4);
-  return {150 + i % 8 * dx, 150 + i / 8 % 5 * dy};
+std::pair<int, int> Place(const Size&, int i) {
+  return {150 + i % 8 * 231, 150 + i / 8 % 5 * 210};
 }
 
 // Clicks at the places from the first, waiting for each to show; false if one does not.
@@ -375,6 +375,7 @@ constexpr TimedRun kTimedRuns[] = {
     {"BM_StartSpots", StartUp, &kSpots, 1, 21, benchmark::kMillisecond},
     {"BM_StartBareWindow", StartUp, &kBare, 1, 21, benchmark::kMillisecond},
     {"BM_StartFloor", StartUp, &kFloor, 1, 21, benchmark::kMillisecond},
+    {"BM_StartXcbFloor", StartUp, &kXcbFloor, 1, 21, benchmark::kMillisecond},
 };
 struct MemoryRun {
   const char* name;
