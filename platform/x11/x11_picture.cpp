@@ -35,6 +35,9 @@ namespace {
 // more.
 constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
 
+// Batches of at least this many pixels (a megabyte's) are waited for before the next.
+constexpr std::size_t kWaitedBatchPixels = std::size_t{1} << 18;
+
 // Whether the server has read the last batch of shared puts: its completion event says so,
 // and is dropped as Xlib reads it.
 bool batch_done = true;
@@ -324,12 +327,12 @@ void TX11Picture::WaitForTheServer() {
   if (!batch_done) XSync(window_.display, False);
 }
 
-void TX11Picture::Put(const TRect& box, bool last) {
+void TX11Picture::Put(const TRect& box, bool tell_when_done) {
   if (shared_) {
-    if (last) batch_done = false;
+    if (tell_when_done) batch_done = false;
     XShmPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left,
                  box.Top, static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()),
-                 last ? True : False);
+                 tell_when_done ? True : False);
   } else {
     XPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left, box.Top,
               static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()));
@@ -348,9 +351,15 @@ void TX11Picture::Show(std::span<const TRect> boxes) {
 void TX11Picture::PutBatch() {
   if (puts_.empty()) return;
   WaitForTheServer();
+  // Only a large batch is waited for: a spot's square costs the server a fraction of a
+  // millisecond, and its completion event would cost the program a wake-up a click.
+  std::size_t pixels = 0;
+  for (const TRect& box : puts_)
+    pixels += static_cast<std::size_t>(box.Width()) * static_cast<std::size_t>(box.Height());
+  const bool waited = pixels >= kWaitedBatchPixels;
   for (std::size_t i = 0; i < puts_.size(); ++i) {
     if (converted_from_ != nullptr) Convert(puts_[i]);
-    Put(puts_[i], i + 1 == puts_.size());
+    Put(puts_[i], waited && i + 1 == puts_.size());
   }
   XFlush(window_.display);
 }

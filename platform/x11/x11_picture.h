@@ -33,9 +33,9 @@ class TX11Picture {
   void Attach(TPixelImage& image, int width, int height);
   // The image has no picture from now on.
   void Detach(TPixelImage& image);
-  // Puts these boxes of the picture on the window, and flushes. At most one batch is in the
-  // server's hands: a batch waits for the one before to be done, so that the server never
-  // falls behind.
+  // Puts these boxes of the picture on the window, and flushes. At most one large batch is
+  // in the server's hands: a batch waits for a large one before to be done, so that the
+  // server never falls behind.
   void Show(std::span<const TRect> boxes);
   // Whether the picture is small enough to get all its memory at once, in the program and in
   // the server, and has not got it yet. Best done once its first frame is on the screen,
@@ -53,7 +53,7 @@ class TX11Picture {
   bool AttachSysV(std::size_t bytes);
   void AttachOwn(int width, int height);
   void Convert(const TRect& box);
-  void Put(const TRect& box, bool last);
+  void Put(const TRect& box, bool tell_when_done);
   void WaitForTheServer();
   void PutBatch();            // puts_
   std::size_t Bytes() const;  // of the picture's memory
