@@ -46,6 +46,8 @@ struct TX11Session {
   TX11Probe probe;
   TX11Screen screen;
   TX11Keyboard keyboard;
+  // Read at the first key, not at start: no frame waits for the keyboard's description.
+  bool keyboard_read = false;
   int xkb_event = -1;  // XKB's event type, where the server has XKB
   Atom wm_protocols = None, wm_delete_window = None, net_wm_ping = None;
   TX11FormWindow main;
@@ -103,14 +105,14 @@ void Route(TX11Session& s, XEvent& e) {
   Display* d = s.screen.display;
   if (e.type == MappingNotify) {
     XRefreshKeyboardMapping(&e.xmapping);
-    ReadKeyboard(s);
+    s.keyboard_read = false;
     return;
   }
   if (e.type == s.xkb_event) {
     const int kind = reinterpret_cast<XkbAnyEvent&>(e).xkb_type;
     if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify || kind == XkbNamesNotify) {
       XkbRefreshKeyboardMapping(reinterpret_cast<XkbMapNotifyEvent*>(&e));
-      ReadKeyboard(s);
+      s.keyboard_read = false;
     }
     return;
   }
@@ -157,6 +159,10 @@ void Route(TX11Session& s, XEvent& e) {
     }
     s.held_back.push_back(e);
     return;
+  }
+  if (!s.keyboard_read && (e.type == KeyPress || e.type == ButtonPress)) {
+    s.keyboard_read = true;
+    ReadKeyboard(s);
   }
   for (TWindowEvent event : TranslateX11Event(e, s.keyboard, w->input)) {
     if (event.kind == TWindowEvent::Move && !e.xconfigure.send_event && w->framed) {
@@ -408,9 +414,9 @@ class X11Platform : public TPlatform {
     EndWhenX11Lost();
     Display* d = s_.probe.Connection;
     s_.screen = ReadX11Screen(d, s_.probe.VisualId);
-    s_.wm_protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-    s_.wm_delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    s_.net_wm_ping = XInternAtom(d, "_NET_WM_PING", False);
+    s_.wm_protocols = X11Atom(d, "WM_PROTOCOLS");
+    s_.wm_delete_window = X11Atom(d, "WM_DELETE_WINDOW");
+    s_.net_wm_ping = X11Atom(d, "_NET_WM_PING");
     int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     if (XkbQueryExtension(d, &opcode, &s_.xkb_event, &error, &major, &minor)) {
       const unsigned wanted = XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbNamesNotifyMask;
@@ -418,7 +424,6 @@ class X11Platform : public TPlatform {
     } else {
       s_.xkb_event = -1;
     }
-    ReadKeyboard(s_);
     // Errors are shown in a box from now on, also those that end the program.
     previous_ = SetDesktop(&desktop_);
   }

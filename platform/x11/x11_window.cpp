@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,25 @@ unsigned long OpaqueBlack(const Visual* v, int depth) {
   return all & ~colours;
 }
 
+// The names the program uses, asked of the server in one round trip, not one each.
+constexpr const char* kAtomNames[] = {"WM_PROTOCOLS",
+                                      "WM_DELETE_WINDOW",
+                                      "_NET_WM_PING",
+                                      "_NET_WM_NAME",
+                                      "UTF8_STRING",
+                                      "_NET_WM_PID",
+                                      "_NET_WM_ICON",
+                                      "_NET_WM_WINDOW_TYPE",
+                                      "_NET_WM_WINDOW_TYPE_NORMAL",
+                                      "_NET_WM_WINDOW_TYPE_DIALOG",
+                                      "_NET_WM_STATE",
+                                      "_NET_WM_STATE_MODAL",
+                                      "_NET_WM_STATE_MAXIMIZED_VERT",
+                                      "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                      "_MOTIF_WM_HINTS"};
+
 Atom Intern(Display* d, const char* name) {
-  return XInternAtom(d, name, False);
+  return X11Atom(d, name);
 }
 
 void SetAtoms(Display* d, Window w, const char* property, std::vector<Atom> atoms) {
@@ -43,6 +62,18 @@ void SetIcon(Display* d, Window w, const TPixelImage& icon) {
 }
 
 }  // namespace
+
+Atom X11Atom(Display* d, const char* name) {
+  static Display* asked_of = nullptr;
+  static Atom atoms[std::size(kAtomNames)];
+  if (asked_of != d && XInternAtoms(d, const_cast<char**>(kAtomNames),
+                                    static_cast<int>(std::size(kAtomNames)), False, atoms) != 0)
+    asked_of = d;
+  if (asked_of == d)
+    for (std::size_t i = 0; i < std::size(kAtomNames); ++i)
+      if (std::strcmp(kAtomNames[i], name) == 0) return atoms[i];
+  return XInternAtom(d, name, False);
+}
 
 TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
   TX11Screen s{.display = d, .screen = DefaultScreen(d), .root = DefaultRootWindow(d)};

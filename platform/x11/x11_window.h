@@ -17,6 +17,10 @@ struct TX11Screen {
   unsigned long black = 0;  // the visual's opaque black
 };
 
+// The atom of this name on the display: the program's own names are asked for all at once,
+// at the first.
+Atom X11Atom(Display* display, const char* name);
+
 // The screen's facts for the visual of this id (0: the default one).
 TX11Screen ReadX11Screen(Display* display, unsigned long visual_id);
 
