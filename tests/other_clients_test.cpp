@@ -189,6 +189,28 @@ TEST_F(SpotsAmongOtherClients, InputSentByAnotherClientChangesNothing) {
   EXPECT_TRUE(window->Process().Running());
 }
 
+// A window manager's ping is answered on the root window, as EWMH asks.
+TEST_F(SpotsAmongOtherClients, AnswersAWindowManagersPing) {
+  const Window root = XDefaultRootWindow(other);
+  XSelectInput(other, root, SubstructureNotifyMask);
+  const long stamp = 4242;
+  Message("WM_PROTOCOLS", static_cast<long>(XInternAtom(other, "_NET_WM_PING", False)), stamp,
+          static_cast<long>(spots_window), 0, 0);
+  XSync(other, False);
+  bool answered = false;
+  for (int i = 0; i < 500 && !answered; ++i) {
+    while (XPending(other) > 0 && !answered) {
+      XEvent e;
+      XNextEvent(other, &e);
+      answered = e.type == ClientMessage && e.xclient.window == root &&
+                 e.xclient.data.l[1] == stamp &&
+                 static_cast<Window>(e.xclient.data.l[2]) == spots_window;
+    }
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(answered);
+}
+
 // Whether the process maps the picture that it passed to the server by descriptor.
 bool MapsItsPictureByDescriptor(pid_t pid) {
   return ReadFile("/proc/" + std::to_string(pid) + "/maps").find("/memfd:spots-picture") !=
