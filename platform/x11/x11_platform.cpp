@@ -357,8 +357,7 @@ class X11Desktop : public TDesktop {
                   },
               .WindowSystem =
                   [this] {
-                    XBell(s_.screen.display, 0);
-                    XFlush(s_.screen.display);
+                    RingX11Bell({.display = s_.screen.display});
                     return true;
                   },
               .Terminal =
