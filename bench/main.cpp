@@ -74,6 +74,8 @@ std::vector<Goal> Goals() {
         0);
     add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", 0);
     add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.1, true);
+    add("click vs Xlib floor, 4 busy processes on its cores", "BM_ClickSpotsLoaded",
+        "BM_ClickFloorLoaded", nullptr, 1.1, true);
     add("click vs untouched floor", "BM_ClickSpots", "BM_ClickUntouchedFloor", nullptr, 0);
     add("click vs bare SDL", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, 0);
     add("clear vs Xlib floor", "BM_ClearSpots", "BM_ClearFloor", nullptr, 1.05, true);

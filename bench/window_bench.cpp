@@ -5,6 +5,7 @@
 // not), in private X servers of 1920 by 1080 and 7680 by 4320: start-up, memory, the time
 // from a click to its spot on the screen, and a clear.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -230,12 +231,46 @@ bool AllBlack(XSession& screen, const Size& size) {
   return true;
 }
 
-void ClickToScreen(benchmark::State& state, const Size& size, const Program& program) {
+// Four busy processes on the two cores that the program and the X server are pinned to, as a
+// loaded machine has them; all back on every core when it goes.
+class BusyCores {
+ public:
+  BusyCores(pid_t program, pid_t server) : server_(server) {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(0, &two);
+    CPU_SET(1, &two);
+    for (int i = 0; i < 4; ++i) {
+      busy_.push_back(std::make_unique<ChildProcess>(
+          std::vector<std::string>{"/bin/sh", "-c", "exec yes >/dev/null"},
+          std::vector<std::string>{}));
+      sched_setaffinity(busy_.back()->Pid(), sizeof two, &two);
+    }
+    sched_setaffinity(program, sizeof two, &two);
+    sched_setaffinity(server, sizeof two, &two);
+  }
+  ~BusyCores() {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &all);
+    sched_setaffinity(server_, sizeof all, &all);
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+ private:
+  pid_t server_;
+  std::vector<std::unique_ptr<ChildProcess>> busy_;
+};
+
+void ClickToScreen(benchmark::State& state, const Size& size, const Program& program, bool loaded) {
   XSession& screen = Screen(size);
   if (!screen.Ok()) return state.SkipWithError("no Xvfb");
   screen.SetRootColour(kGrey);
   auto child = Start(screen, program);
   if (!child) return state.SkipWithError("no first frame");
+  std::unique_ptr<BusyCores> busy;
+  if (loaded) busy = std::make_unique<BusyCores>(child->Pid(), screen.ServerPid());
   // A user clicks once the window is there, not within milliseconds of its first frame,
   // while a program may still be setting up what it left for then.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -253,6 +288,13 @@ void ClickToScreen(benchmark::State& state, const Size& size, const Program& pro
     state.SetIterationTime(Seconds(start));
   }
   Stop(screen, std::move(child));
+}
+
+void Click(benchmark::State& state, const Size& size, const Program& program) {
+  ClickToScreen(state, size, program, false);
+}
+void ClickLoaded(benchmark::State& state, const Size& size, const Program& program) {
+  ClickToScreen(state, size, program, true);
 }
 
 // A right click on a screen of 40 spots until every one of them is black.
@@ -365,10 +407,12 @@ struct TimedRun {
   benchmark::TimeUnit unit;
 };
 constexpr TimedRun kTimedRuns[] = {
-    {"BM_ClickSpots", ClickToScreen, &kSpots, 32, 21, benchmark::kMicrosecond},
-    {"BM_ClickFloor", ClickToScreen, &kFloor, 32, 21, benchmark::kMicrosecond},
-    {"BM_ClickUntouchedFloor", ClickToScreen, &kUntouchedFloor, 32, 21, benchmark::kMicrosecond},
-    {"BM_ClickBareWindow", ClickToScreen, &kBare, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickSpots", Click, &kSpots, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickFloor", Click, &kFloor, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickSpotsLoaded", ClickLoaded, &kSpots, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickFloorLoaded", ClickLoaded, &kFloor, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickUntouchedFloor", Click, &kUntouchedFloor, 32, 21, benchmark::kMicrosecond},
+    {"BM_ClickBareWindow", Click, &kBare, 32, 21, benchmark::kMicrosecond},
     {"BM_ClearSpots", Clear, &kSpots, 1, 31, benchmark::kMillisecond},
     {"BM_ClearFloor", Clear, &kFloor, 1, 31, benchmark::kMillisecond},
     {"BM_ClearBareWindow", Clear, &kBare, 1, 31, benchmark::kMillisecond},

@@ -109,6 +109,8 @@ class XSession {
   // Runs a shell command on this display; what it wrote to stdout.
   std::string Run(const std::string& command);
 
+  // The X server's process, for a benchmark that pins it to cores.
+  pid_t ServerPid() const { return server_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
