@@ -27,18 +27,49 @@ __attribute__((target_clones("avx2", "default"))) void FillRowPortable(TPixel* _
   for (int i = 0; i < n; ++i) dst[i] = p;
 }
 
-__attribute__((target_clones("avx2", "default"))) void MaskRowPortable(
-    TPixel* __restrict dst, const std::uint8_t* __restrict src, int n, TPixel mask) {
-  // A grey has the same level in all three channels, in either layout: one byte widened. It
-  // reads a quarter of the bytes that it writes.
-  for (int i = 0; i < n; ++i) {
-    const TPixel v = src[i];
-    dst[i] = ((v | v << 8 | v << 16) & mask) | OpaqueAlpha;
+using FillRowCode = void (*)(TPixel*, int, TPixel);
+
+// A grey shape's rows as they land on an image: each row's run clipped to the image's
+// columns; and the box around what they lit.
+struct ShapeOnImage {
+  TPixel* row;  // the image's row of the shape's first row drawn
+  std::ptrdiff_t pitch;
+  const std::uint8_t* greys;  // that row of the shape
+  std::size_t greys_pitch;
+  const std::pair<int, int>* runs;
+  int rows;
+  long long x, image_width;
+  TPixel mask;
+  long long drawn_left, drawn_right;
+  int first_drawn = -1, last_drawn = -1;  // rows from the first drawn
+};
+
+// Each visible run, masked: inlined into the code of each processor, with its row code.
+template <class Row>
+__attribute__((always_inline)) inline void MaskRuns(ShapeOnImage& s, Row row) {
+  for (int k = 0; k < s.rows; ++k) {
+    const auto [from, to] = s.runs[k];
+    const long long a = std::max<long long>(s.x + from, 0);
+    const long long b = std::min<long long>(s.x + to, s.image_width);
+    if (a >= b) continue;
+    row(s.row + k * s.pitch + a, s.greys + k * s.greys_pitch + (a - s.x), static_cast<int>(b - a),
+        s.mask);
+    s.drawn_left = std::min(s.drawn_left, a);
+    s.drawn_right = std::max(s.drawn_right, b);
+    if (s.first_drawn < 0) s.first_drawn = k;
+    s.last_drawn = k;
   }
 }
 
-using FillRowCode = void (*)(TPixel*, int, TPixel);
-using MaskRowCode = void (*)(TPixel*, const std::uint8_t*, int, TPixel);
+__attribute__((target_clones("avx2", "default"))) void MaskShapePortable(ShapeOnImage& s) {
+  MaskRuns(s, [](TPixel* __restrict dst, const std::uint8_t* __restrict src, int n, TPixel mask) {
+    for (int i = 0; i < n; ++i) {
+      const TPixel v = src[i];
+      dst[i] = ((v | v << 8 | v << 16) & mask) | OpaqueAlpha;
+    }
+  });
+}
+using MaskShapeCode = void (*)(ShapeOnImage&);
 
 #if defined(__x86_64__)
 __attribute__((target("avx512f"))) void FillRow512(TPixel* dst, int n, TPixel p) {
@@ -67,9 +98,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) inline __m512i SixteenGreys
   return _mm512_ternarylogic_epi32(grey, channels, alpha, 0xEA);  // (grey & channels) | alpha
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void MaskRow512(TPixel* dst,
-                                                                     const std::uint8_t* src, int n,
-                                                                     TPixel mask) {
+__attribute__((target("avx512f,avx512bw,avx512vl"))) inline void MaskRow512(TPixel* dst,
+                                                                            const std::uint8_t* src,
+                                                                            int n, TPixel mask) {
   const __m512i channels = _mm512_set1_epi32(static_cast<int>(mask));
   const __m512i alpha = _mm512_set1_epi32(static_cast<int>(OpaqueAlpha));
   int i = 0;
@@ -83,6 +114,10 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void MaskRow512(TPixel* dst
                              SixteenGreys(_mm_maskz_loadu_epi8(left, src + i), channels, alpha));
   }
 }
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void MaskShape512(ShapeOnImage& s) {
+  MaskRuns(s, MaskRow512);
+}
 #endif
 
 FillRowCode ChooseFillRow() {
@@ -93,18 +128,18 @@ FillRowCode ChooseFillRow() {
   return FillRowPortable;
 }
 
-MaskRowCode ChooseMaskRow() {
+MaskShapeCode ChooseMaskShape() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl"))
-    return MaskRow512;
+    return MaskShape512;
 #endif
-  return MaskRowPortable;
+  return MaskShapePortable;
 }
 
 const FillRowCode FillRow = ChooseFillRow();
-const MaskRowCode MaskRow = ChooseMaskRow();
+const MaskShapeCode MaskShape = ChooseMaskShape();
 
 // A fill larger than a processor's last cache goes around the caches: plain stores would
 // first read every line they write, and what they write is not read back soon (the display
@@ -238,28 +273,26 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 void TCanvas::DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channels) {
-  const TPixel mask = PixelFromColor(ColorToRGB(channels));
   const long long top = std::max<long long>(y, 0);
   const long long bottom =
       std::min<long long>(static_cast<long long>(y) + shape.Height, image_.Height());
-  long long drawn_left = image_.Width(), drawn_right = 0, drawn_top = -1, drawn_bottom = 0;
-  for (long long py = top; py < bottom; ++py) {
-    const auto k = static_cast<std::size_t>(py - y);
-    const auto [from, to] = shape.Runs[k];
-    const long long a = std::max<long long>(static_cast<long long>(x) + from, 0);
-    const long long b = std::min<long long>(static_cast<long long>(x) + to, image_.Width());
-    if (a >= b) continue;
-    MaskRow(image_.Row(static_cast<int>(py)) + a,
-            shape.Greys + k * static_cast<std::size_t>(shape.Width) + (a - x),
-            static_cast<int>(b - a), mask);
-    drawn_left = std::min(drawn_left, a);
-    drawn_right = std::max(drawn_right, b);
-    if (drawn_top < 0) drawn_top = py;
-    drawn_bottom = py + 1;
-  }
-  if (drawn_top >= 0)
-    Changed({static_cast<int>(drawn_left), static_cast<int>(drawn_top),
-             static_cast<int>(drawn_right), static_cast<int>(drawn_bottom)});
+  if (top >= bottom) return;
+  const auto k = static_cast<std::size_t>(top - y);
+  ShapeOnImage s{.row = image_.Row(static_cast<int>(top)),
+                 .pitch = image_.Height() > 1 ? image_.Row(1) - image_.Row(0) : 0,
+                 .greys = shape.Greys + k * static_cast<std::size_t>(shape.Width),
+                 .greys_pitch = static_cast<std::size_t>(shape.Width),
+                 .runs = shape.Runs + k,
+                 .rows = static_cast<int>(bottom - top),
+                 .x = x,
+                 .image_width = image_.Width(),
+                 .mask = PixelFromColor(ColorToRGB(channels)),
+                 .drawn_left = image_.Width(),
+                 .drawn_right = 0};
+  MaskShape(s);
+  if (s.first_drawn >= 0)
+    Changed({static_cast<int>(s.drawn_left), static_cast<int>(top + s.first_drawn),
+             static_cast<int>(s.drawn_right), static_cast<int>(top + s.last_drawn + 1)});
 }
 
 // Runs of a row this close are blacked as one: the black between them is cheaper to fill
