@@ -17,9 +17,11 @@ files=(bin/spots share/applications/spots.desktop share/metainfo/spots.metainfo.
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 for f in "${files[@]}"; do [ -s "$scratch/prefix/$f" ] || fail "cmake --install left out $f"; done
 [ -x "$scratch/prefix/bin/spots" ] || fail "bin/spots is not executable"
-head -c 8 "$scratch/prefix/share/icons/hicolor/64x64/apps/spots.png" | od -An -c | grep -q 'P   N   G' \
+# grep reads each output to its end: grep -q would stop at the first match, and under
+# pipefail the writer's SIGPIPE would then count as a failure.
+head -c 8 "$scratch/prefix/share/icons/hicolor/64x64/apps/spots.png" | od -An -c | grep 'P   N   G' >/dev/null \
   || fail "the 64x64 icon is no PNG"
-zcat "$scratch/prefix/share/man/man6/spots.6.gz" | grep -q '^\.TH SPOTS 6 .*Spots [0-9]' \
+zcat "$scratch/prefix/share/man/man6/spots.6.gz" | grep '^\.TH SPOTS 6 .*Spots [0-9]' >/dev/null \
   || fail "the man page has no version"
 
 # make install and make uninstall: exactly what was put there goes, the folders made included,
@@ -44,11 +46,11 @@ deb=$(ls "$scratch"/package/spots_*.deb)
 version=$(sed -n 's/^project(spots VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 for runtime in libsdl2-2.0-0 libwayland-client0 libcanberra0 libgl1-mesa-dri; do
-  dpkg-deb -f "$deb" Depends | grep -q "$runtime" || fail "Depends lacks $runtime"
+  dpkg-deb -f "$deb" Depends | grep "$runtime" >/dev/null || fail "Depends lacks $runtime"
 done
-dpkg-deb -f "$deb" Recommends | grep -q sound-theme-freedesktop \
+dpkg-deb -f "$deb" Recommends | grep sound-theme-freedesktop >/dev/null \
   || fail "Recommends lacks sound-theme-freedesktop"
-dpkg-deb -f "$deb" Description | grep -q . || fail "no description"
+dpkg-deb -f "$deb" Description | grep . >/dev/null || fail "no description"
 dpkg -x "$deb" "$scratch/root"
 for f in "${files[@]}"; do [ -s "$scratch/root/usr/$f" ] || fail "the package lacks /usr/$f"; done
 echo "installed and packaged: ${#files[@]} files; Depends: $(dpkg-deb -f "$deb" Depends)"
