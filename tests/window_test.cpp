@@ -363,10 +363,10 @@ TEST_F(SpotsWindowTest, TheErrorBoxShowsItsMessageAndClosesByOkOrEscape) {
       ASSERT_EQ(x.Xdotool("windowfocus --sync " + std::to_string(box) + " key Escape"), 0);
     } else {
       // OK is centred at the bottom, 16 pixels above the edge and 23 high.
-      ASSERT_EQ(x.Xdotool("mousemove --window " + std::to_string(box) + " " +
-                          std::to_string(width / 2) + " " + std::to_string(height - 16 - 11) +
-                          " click 1"),
-                0);
+      ASSERT_EQ(
+          x.Xdotool("mousemove --window " + std::to_string(box) + " " + std::to_string(width / 2) +
+                    " " + std::to_string(height - 16 - 11) + " click 1"),
+          0);
     }
     bool gone = false;
     for (int i = 0; i < 300 && !gone; ++i) {
@@ -525,9 +525,13 @@ TEST_F(SpotsWindowTest, AKeyMadeAltAfterStartIsAltOnlyWhileHeld) {
 }
 
 TEST_F(SpotsWindowTest, AltReleasedBeforeF4DoesNotClose) {
-  Key("alt");
-  Key("F4");
-  Key("ctrl+F4");
+  // By keycode through XTEST: newer keyboard data makes xdotool's F4 an Alt+F4.
+  x.FakeKey("Alt_L");
+  x.FakeKey("F4");
+  const int control = std::stoi(x.Run("xmodmap -pke | awk '/= Control_L/ {print $2; exit}'"));
+  x.FakeKeyCode(control, true);
+  x.FakeKey("F4");
+  x.FakeKeyCode(control, false);
   Settle();  // handled after the F4s: the program went on
   EXPECT_TRUE(spots->Running()) << window->Errors();
 }
