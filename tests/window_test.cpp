@@ -381,6 +381,18 @@ TEST_F(SpotsWindowTest, TheErrorBoxShowsItsMessageAndClosesByOkOrEscape) {
   EXPECT_TRUE(x.WaitForPixel(600, 300, kWhite)) << "the program goes on";
 }
 
+// Another program destroying the box closes it, as its OK does: the program goes on.
+TEST_F(SpotsWindowTest, ABoxDestroyedByAnotherProgramIsClosed) {
+  ResizeWindow(32767, 32767);
+  const unsigned long box = WaitForBox();
+  ASSERT_NE(box, 0u) << "no box; stderr: " << window->Errors();
+  ASSERT_EQ(x.Xdotool("windowclose " + std::to_string(box)), 0);
+  RestoreWindow();
+  Click(600, 300);
+  EXPECT_TRUE(x.WaitForPixel(600, 300, kWhite)) << "input is taken again";
+  EXPECT_TRUE(spots->Running()) << window->Errors();
+}
+
 TEST_F(SpotsWindowTest, NothingOfItStaysWhenItEndsWhileItShowsAnError) {
   ResizeWindow(32767, 32767);
   ASSERT_NE(WaitForBox(), 0u) << "no box; stderr: " << window->Errors();

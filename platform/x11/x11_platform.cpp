@@ -127,8 +127,12 @@ void Route(TX11Session& s, XEvent& e) {
   if (w == nullptr) return;
   switch (e.type) {
     case DestroyNotify:
-      if (!e.xdestroywindow.send_event && w == &s.main)
-        EndWithError("the window was destroyed by another program");
+      if (e.xdestroywindow.send_event) return;
+      if (w == &s.main) EndWithError("the window was destroyed by another program");
+      // A box destroyed by another program is closed, as by its OK: the main window takes
+      // input again.
+      w->x11.window = 0;  // nothing is shown on it any more
+      w->pending.push_back({.kind = TWindowEvent::Close});
       return;
     case ReparentNotify:
       if (!e.xreparent.send_event) w->framed = e.xreparent.parent != s.screen.root;
@@ -213,6 +217,7 @@ bool WaitOn(TX11Session& s, int ms) {
 }
 
 void ShowOn(TX11FormWindow& w, const TChanges& changes) {
+  if (w.x11.window == 0) return;  // destroyed
   TRegion put = changes.Drawn;
   // The X server shows the black itself, in one request, except where the picture is put
   // anyway (the panel, drawn again): blacked first, that would flicker.
