@@ -65,8 +65,6 @@ SdlWaylandPlatform::SdlWaylandPlatform() {
   // The screensaver is the user's: a drawing program does not hold it off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-  // The program takes no text: no input method.
-  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw Exception(std::string("cannot open a window: ") + SDL_GetError());
   // Events the program never uses are not queued: SDL's queue holds 65,535 and drops the

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/x11_picture.h"
 
-#include <X11/Xlibint.h>  // for XESetWireToEvent
-#undef min                // Xlibint.h's macros
-#undef max
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -37,14 +34,6 @@ constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
 
 // Batches of at least this many pixels (a megabyte's) are waited for before the next.
 constexpr std::size_t kWaitedBatchPixels = std::size_t{1} << 18;
-
-// Whether the server has read the last batch of shared puts: its completion event says so,
-// and is dropped as Xlib reads it.
-bool batch_done = true;
-Bool BatchDone(Display*, XEvent*, xEvent*) {
-  batch_done = true;
-  return False;
-}
 
 // XShmAttach's refusal (a server on another machine, or of another user), which is no error
 // to report: the picture goes without shared memory then.
@@ -115,10 +104,6 @@ TX11Picture::TX11Picture(const TX11Window& window) : window_(window) {
   // attach, in this IPC namespace or another.
   by_descriptor_ =
       can_share_ && (major > 1 || (major == 1 && minor >= 2)) && LocalConnection(window.display);
-  if (can_share_) {
-    completion_ = XShmGetEventBase(window.display) + ShmCompletion;
-    XESetWireToEvent(window.display, completion_, BatchDone);
-  }
 }
 
 TX11Picture::~TX11Picture() {
@@ -323,13 +308,17 @@ void TX11Picture::Convert(const TRect& box) {
 }
 
 void TX11Picture::WaitForTheServer() {
-  // Its completion event comes before the reply, and Xlib reads it on the way.
-  if (!batch_done) XSync(window_.display, False);
+  // Done when Xlib has read anything the server sent after the put: its completion event
+  // (which the window's events bring in, and which nothing else needs), else a round trip's
+  // reply.
+  if (awaited_ != 0 && LastKnownRequestProcessed(window_.display) < awaited_)
+    XSync(window_.display, False);
+  awaited_ = 0;
 }
 
 void TX11Picture::Put(const TRect& box, bool tell_when_done) {
   if (shared_) {
-    if (tell_when_done) batch_done = false;
+    if (tell_when_done) awaited_ = NextRequest(window_.display);
     XShmPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left,
                  box.Top, static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()),
                  tell_when_done ? True : False);

@@ -64,7 +64,7 @@ class TX11Picture {
   bool can_share_ = false;
   bool by_descriptor_ = false;
   std::size_t mapped_bytes_ = 0;  // of a picture passed by descriptor
-  int completion_ = 0;            // the event type of a shared put done
+  unsigned long awaited_ = 0;     // the put the next batch waits for, by request number
   GC gc_ = nullptr;
 
   XImage* ximage_ = nullptr;

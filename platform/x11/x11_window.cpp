@@ -177,6 +177,6 @@ Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowP
     SetAtoms(
         d, w, "_NET_WM_STATE",
         {Intern(d, "_NET_WM_STATE_MAXIMIZED_VERT"), Intern(d, "_NET_WM_STATE_MAXIMIZED_HORZ")});
-  SetIcon(d, w, const_cast<TForm&>(form).Icon);
+  SetIcon(d, w, form.Icon);
   return w;
 }
