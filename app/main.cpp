@@ -35,31 +35,30 @@ const char* Setting(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// The window system the user chose (SDL_VIDEODRIVER, its first name of a comma-separated
-// list), else X11 where there is an X display, else Wayland. A name that shows no window
-// (dummy, offscreen, left over from a test set-up) would run with no window and no word.
+// The window system the user chose (SPOTS_WINDOW_SYSTEM), else the desktop's own: Wayland
+// where a compositor is named, even where Xwayland's DISPLAY is set too, and X11 where only
+// a DISPLAY is. A compositor that cannot be reached leaves X11, where there is one, unless
+// Wayland was chosen.
 std::unique_ptr<TPlatform> OpenPlatform() {
-  const char* chosen = Setting("SDL_VIDEODRIVER");
+  const char* chosen = Setting("SPOTS_WINDOW_SYSTEM");
   const char* x_display = Setting("DISPLAY");
-  std::string_view driver = chosen != nullptr            ? chosen
-                            : x_display != nullptr       ? "x11"
-                            : Setting("WAYLAND_DISPLAY") ? "wayland"
-                                                         : "";
-  if (driver.empty()) throw Exception("cannot open a window: no display (DISPLAY is not set)");
-  if (chosen != nullptr) {
-    for (std::size_t from = 0;;) {
-      const std::size_t comma = driver.find(',', from);
-      const std::string_view name = driver.substr(from, comma - from);
-      if (name != "x11" && name != "wayland")
-        throw Exception("cannot open a window: SDL_VIDEODRIVER=" + std::string(driver) +
-                        " names a driver that shows none (Spots runs on x11 or wayland)");
-      if (comma == std::string_view::npos) break;
-      from = comma + 1;
+  if (chosen != nullptr && std::string_view(chosen) != "x11" &&
+      std::string_view(chosen) != "wayland") {
+    std::fprintf(stderr, "%s: SPOTS_WINDOW_SYSTEM=%s is no window system (x11 or wayland)\n",
+                 ProgramName(), chosen);
+    std::exit(2);
+  }
+  const bool wayland_chosen = chosen != nullptr && std::string_view(chosen) == "wayland";
+  if (wayland_chosen || (chosen == nullptr && Setting("WAYLAND_DISPLAY") != nullptr)) {
+    try {
+      return OpenWaylandPlatform();
+    } catch (const Exception&) {
+      if (wayland_chosen || x_display == nullptr) throw;
     }
   }
-  if (driver.substr(0, driver.find(',')) == "wayland") return OpenSdlWaylandPlatform();
   if (x_display == nullptr)
-    throw Exception("cannot open a window: no display (DISPLAY is not set)");
+    throw Exception(
+        "cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)");
   return OpenX11Platform(x_display);
 }
 

@@ -52,5 +52,5 @@ class TPlatform {
 // installs its desktop services (ui/desktop.h) for as long as it lives.
 // X11, on the display of this name.
 std::unique_ptr<TPlatform> OpenX11Platform(const char* display);
-// Wayland, through SDL2.
-std::unique_ptr<TPlatform> OpenSdlWaylandPlatform();
+// Wayland, on the compositor that WAYLAND_DISPLAY names.
+std::unique_ptr<TPlatform> OpenWaylandPlatform();

@@ -45,8 +45,11 @@ done
 deb=$(ls "$scratch"/package/spots_*.deb)
 version=$(sed -n 's/^project(spots VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
-for runtime in libsdl2-2.0-0 libwayland-client0 libcanberra0 libgl1-mesa-dri; do
+for runtime in libwayland-client0 libxkbcommon0 libx11-6 libcanberra0; do
   dpkg-deb -f "$deb" Depends | grep "$runtime" >/dev/null || fail "Depends lacks $runtime"
+done
+for gone in libsdl2 libgl1 libegl; do
+  if dpkg-deb -f "$deb" Depends | grep "$gone" >/dev/null; then fail "Depends names $gone"; fi
 done
 dpkg-deb -f "$deb" Recommends | grep sound-theme-freedesktop >/dev/null \
   || fail "Recommends lacks sound-theme-freedesktop"

@@ -9,7 +9,7 @@ status=0
 if found=$(grep -rnE '#include[[:space:]]*(<[^>]*\.h>|"platform/)' ui | grep -vE '<(emmintrin|immintrin)\.h>'); then
   echo "ui/ includes what lies below it:"; echo "$found"; status=1
 fi
-if found=$(grep -rlE 'Open(Sdl\w*|X11)Platform' --include='*.cpp' app field panel ui platform | grep -vE '^(app/main|platform/sdl/sdl_platform|platform/x11/x11_platform)\.cpp$'); then
+if found=$(grep -rlE 'Open(Wayland|X11)Platform' --include='*.cpp' app field panel ui platform | grep -vE '^(app/main|platform/wayland/wayland_platform|platform/x11/x11_platform)\.cpp$'); then
   echo "only app/main.cpp picks the platform, but so do:"; echo "$found"; status=1
 fi
 exit $status

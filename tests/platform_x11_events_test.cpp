@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/x11/x11_events.h"
-#include "platform/x11/x11_keys.h"
+#include "platform/key_names.h"
 #include "ui/virtual_keys.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "spots_window.h"
@@ -16,9 +17,15 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000;
 struct Compositor {
   // weston on the host's screen, with its X11 backend, software rendering and a real seat.
   // At `scale`, its output is the host's screen in device pixels, and half as many points.
-  Compositor(XSession& host, bool xwayland, const char* backend = "x11-backend.so", int scale = 1)
+  // `ini`: lines of weston.ini, the keyboard's section among them.
+  Compositor(XSession& host, bool xwayland, const char* backend = "x11-backend.so", int scale = 1,
+             const std::string& ini = "")
       : runtime(TempPath("xdg")), socket("spots-test-" + std::to_string(getpid())) {
     mkdir(runtime.c_str(), 0700);
+    {
+      std::ofstream config(runtime + "/weston.ini");
+      config << ini;
+    }
     std::vector<std::string> args{"weston",
                                   std::string("--backend=") + backend,
                                   "--use-pixman",
@@ -26,7 +33,8 @@ struct Compositor {
                                   "--height=" + std::to_string(host.Height() / scale),
                                   "--scale=" + std::to_string(scale),
                                   "--socket=" + socket,
-                                  "--log=" + runtime + "/weston.log"};
+                                  "--log=" + runtime + "/weston.log",
+                                  "--config=" + runtime + "/weston.ini"};
     if (xwayland) args.push_back("--xwayland");
     weston = std::make_unique<ChildProcess>(
         args, std::vector<std::string>{host.EnvDisplay(), "XDG_RUNTIME_DIR=" + runtime,
@@ -56,11 +64,7 @@ struct Compositor {
   // What a client of it is started with.
   std::vector<std::string> Env() const {
     if (!x_display.empty()) return {"DISPLAY=" + x_display, "WAYLAND_DISPLAY"};
-    // Under the sanitizers, without the leak check: Mesa's drivers keep memory to the end and
-    // are unloaded before it is reported, so that nothing tells whose it is (the X11 tests
-    // check the program's own memory).
-    return {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime,
-            "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0"};
+    return {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime};
   }
   std::string runtime, socket, x_display;
   std::unique_ptr<ChildProcess> weston;
@@ -146,19 +150,25 @@ TEST_P(SpotsOnWayland, TheCompositorGoingAwayEndsItWithOneLineAndOne) {
 INSTANTIATE_TEST_SUITE_P(NativeAndXwayland, SpotsOnWayland, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Xwayland" : "Native"; });
 
-// On an output of scale 2 Spots draws in its device pixels: a spot of radius 100 of them,
-// exact, not one of 100 points that the compositor doubles and blurs.
-TEST(SpotsOnAScaledWaylandOutput, DrawsInDevicePixels) {
-  XSession host(1024, 768, {.window_manager = false});
+// Where a desktop names both a compositor and Xwayland's display, Spots is native: on an
+// output of scale 2 or 3 it draws in device pixels, a spot of radius 100 of them, exact, not
+// one of 100 points that the compositor scales and blurs.
+class SpotsOnAScaledWaylandOutput : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpotsOnAScaledWaylandOutput, DrawsInDevicePixelsNatively) {
+  const int scale = GetParam();
+  XSession host(1020, 768, {.window_manager = false});
   ASSERT_TRUE(host.Ok());
-  Compositor weston(host, false, "x11-backend.so", 2);
+  Compositor weston(host, false, "x11-backend.so", scale);
   ASSERT_TRUE(weston.weston->Running()) << ReadFile(weston.runtime + "/weston.log");
   // As above: the pointers agree from the corner on; mid-screen the launcher's tooltip is
   // not over the panel.
   host.Xdotool("mousemove 0 0");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  host.Xdotool("mousemove 512 384");
-  SpotsWindow spots(host, "scaled", weston.Env());
+  host.Xdotool("mousemove 510 384");
+  std::vector<std::string> env = weston.Env();
+  env[0] = host.EnvDisplay();  // Xwayland's DISPLAY, as a desktop sets both
+  SpotsWindow spots(host, "scaled", env);
   int top = -1;
   for (int i = 0; i < 1000 && top < 0; ++i) {
     const auto column = host.Grab(1, 0, 1, 240);
@@ -167,10 +177,10 @@ TEST(SpotsOnAScaledWaylandOutput, DrawsInDevicePixels) {
     if (top < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_GE(top, 0) << "no panel; " << spots.Errors();
+  EXPECT_GT(top, 0) << "below weston's panel, not an X window over weston";
   EXPECT_EQ(host.Pixel(29, top + 15), kWhite) << "the panel at its pixel size, 30 by 14";
   EXPECT_EQ(host.Pixel(29, top + 16), kBlack);
   EXPECT_NE(host.Pixel(30, top + 15), kWhite);
-  // SDL counts the pointer in whole points: a click lands on an even device pixel.
   ASSERT_EQ(host.Xdotool("mousemove 500 " + std::to_string(top + 400)), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_EQ(host.Xdotool("click 1"), 0);
@@ -179,7 +189,45 @@ TEST(SpotsOnAScaledWaylandOutput, DrawsInDevicePixels) {
   EXPECT_EQ(host.Pixel(401, top + 400), 0x030303u) << "the rim";
   EXPECT_EQ(host.Pixel(400, top + 400), kBlack) << "and no further";
   EXPECT_EQ(host.Pixel(500, top + 450), 0x7F7F7Fu) << "50 below the centre";
+  EXPECT_EQ(host.Pixel(599, top + 400), 0x030303u) << "the rim on the right";
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SpotsOnAScaledWaylandOutput, ::testing::Values(2, 3),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+// Keys act by their place under the compositor's own layout, and a held key repeats as
+// the compositor says, each repeat acting as a press.
+TEST(SpotsOnWaylandKeys, ActByPlaceUnderAnyLayoutAndRepeat) {
+  for (const char* layout : {"de", "fr"}) {
+    XSession host(640, 480, {.window_manager = false});
+    ASSERT_TRUE(host.Ok());
+    Compositor weston(
+        host, false, "x11-backend.so", 1,
+        std::string("[keyboard]\nkeymap_layout=") + layout + "\nrepeat-delay=300\nrepeat-rate=1\n");
+    ASSERT_TRUE(weston.weston->Running()) << ReadFile(weston.runtime + "/weston.log");
+    host.Run("xset r off");  // the repeats are the program's, not the host's
+    SpotsWindow spots(host, std::string("keys-") + layout, weston.Env());
+    int top = -1;
+    for (int i = 0; i < 1000 && top < 0; ++i) {
+      const auto column = host.Grab(1, 0, 1, 120);
+      for (int y = 2; y < static_cast<int>(column.size()) && top < 0; ++y)
+        if (column[static_cast<std::size_t>(y)] == kWhite) top = y - 2;
+      if (top < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(top, 0) << "no panel; " << spots.Errors();
+    // The digit row's first key, which fr prints as &.
+    ASSERT_EQ(host.Xdotool("keydown 1"), 0);
+    EXPECT_TRUE(host.WaitForPixel(5, top + 6, kRed)) << layout << ": red off by the press";
+    bool on_again = false;  // the cell no longer red
+    for (int i = 0; i < 300 && !on_again; ++i) {
+      on_again = host.Pixel(5, top + 6) != kRed;
+      if (!on_again) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(on_again) << layout << ": on again by its repeat";
+    ASSERT_EQ(host.Xdotool("keyup 1"), 0);
+    EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+  }
 }
 
 // Docks and software centres match the window to its desktop entry by the app_id.
@@ -208,15 +256,23 @@ TEST(SpotsOnAWaylandWithoutARuntimeDir, SaysSoInOneLine) {
   EXPECT_NE(lines[0].find("XDG_RUNTIME_DIR is not set"), std::string::npos) << lines[0];
 }
 
-TEST(SpotsOnAWaylandWithoutASeat, SaysSoInOneLine) {
+// Input waits for a seat: without one the program runs, and says nothing.
+TEST(SpotsOnAWaylandWithoutASeat, RunsAndSaysNothing) {
   XSession host(640, 480, {.window_manager = false});
   ASSERT_TRUE(host.Ok());
   Compositor weston(host, false, "headless-backend.so");
-  SpotsWindow spots(host, "noseat", weston.Env());
-  EXPECT_EQ(spots.Process().Wait(5000), 1);
-  const auto lines = spots.ErrorLines();
-  ASSERT_EQ(lines.size(), 1u) << spots.Errors();
-  EXPECT_NE(lines[0].find("offers no seat"), std::string::npos) << lines[0];
+  std::vector<std::string> env = weston.Env();
+  env.push_back("WAYLAND_DEBUG=client");  // its requests on stderr
+  SpotsWindow spots(host, "noseat", env);
+  bool committed = false;
+  for (int i = 0; i < 500 && !committed; ++i) {
+    committed = spots.Errors().find("wl_surface@") != std::string::npos &&
+                spots.Errors().find(".attach(wl_buffer@") != std::string::npos;
+    if (!committed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(committed) << "no frame";
+  EXPECT_TRUE(spots.Process().Running());
+  EXPECT_EQ(spots.Errors().find("error"), std::string::npos) << spots.Errors();
 }
 
 }  // namespace

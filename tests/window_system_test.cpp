@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"no server there", ":1999", "no X server there accepts the connection"},
         DisplayCase{"a host that does not exist", "bogus:99", "cannot open display"},
         DisplayCase{"not a display name", ":0.x", "not a display name"},
-        DisplayCase{"an empty DISPLAY is none", "", "no display (DISPLAY is not set)"},
+        DisplayCase{"an empty DISPLAY is none", "", "no display (neither WAYLAND_DISPLAY nor DISPLAY is set)"},
         DisplayCase{"the server refuses us", nullptr, "Authorization required"}),
     [](const auto& info) {
       std::string name;
@@ -167,7 +167,7 @@ TEST(SpotsWithoutADisplay, SaysSoInOneLine) {
   XSession x(640, 480);
   SpotsWindow spots(x, "no-display", {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(spots.Process().Wait(kGenerous), 1);
-  EXPECT_TRUE(SaidOneLine(spots, "no display (DISPLAY is not set)"));
+  EXPECT_TRUE(SaidOneLine(spots, "no display (neither WAYLAND_DISPLAY nor DISPLAY is set)"));
 }
 
 // What a command prints on stdout, and its exit code.
@@ -211,7 +211,7 @@ TEST(SpotsRenamed, NamesItselfByItsFileNameInEveryMessage) {
   const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY " + dots;
   EXPECT_EQ(Output(run + " 2>&1"),
             (std::pair<std::string, int>{
-                "dots: cannot open a window: no display (DISPLAY is not set)\n", 1}));
+                "dots: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n", 1}));
   EXPECT_EQ(Output(run + " -x 2>&1"),
             (std::pair<std::string, int>{"dots: unknown argument '-x' (see dots --help)\n", 2}));
   EXPECT_EQ(Output(run + " --version").first, "dots " SPOTS_VERSION "\n");
@@ -243,13 +243,40 @@ TEST(SpotsStarting, OpensNoInputMethodAndNoDBus) {
   rmdir(folder);
 }
 
-TEST(SpotsStarting, RefusesADriverThatShowsNoWindow) {
+TEST(SpotsStarting, RefusesAWindowSystemItDoesNotKnowWithTwo) {
   XSession x(640, 480);
-  for (const char* drivers : {"dummy", "offscreen", "evdev", "x11,dummy", "wayland,,x11"}) {
-    SpotsWindow spots(x, "driver", {std::string("SDL_VIDEODRIVER=") + drivers});
-    EXPECT_EQ(spots.Process().Wait(kGenerous), 1) << drivers;
-    EXPECT_TRUE(SaidOneLine(spots, std::string("SDL_VIDEODRIVER=") + drivers)) << drivers;
+  for (const char* chosen : {"dummy", "X11", "x11,wayland", "wayland ", "sdl"}) {
+    SpotsWindow spots(x, "chosen", {std::string("SPOTS_WINDOW_SYSTEM=") + chosen});
+    EXPECT_EQ(spots.Process().Wait(kGenerous), 2) << chosen;
+    EXPECT_TRUE(SaidOneLine(spots, std::string("SPOTS_WINDOW_SYSTEM=") + chosen)) << chosen;
   }
+}
+
+// X11 chosen over a compositor that is named, and a compositor that cannot be reached left
+// for X11 silently; chosen, it is one line and exit 1.
+TEST(SpotsStarting, TakesX11WhereChosenOrWhereNoCompositorAnswers) {
+  XSession x(640, 480);
+  ASSERT_TRUE(x.Ok());
+  struct Case {
+    const char* why;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"x11 chosen", {"SPOTS_WINDOW_SYSTEM=x11", "WAYLAND_DISPLAY=/nonexistent/socket"}},
+      {"no such socket", {"WAYLAND_DISPLAY=/nonexistent/socket"}},
+      {"no runtime folder", {"WAYLAND_DISPLAY=wayland-9", "XDG_RUNTIME_DIR"}},
+      {"a path too long", {"WAYLAND_DISPLAY=/" + std::string(200, 'w')}},
+  };
+  for (const Case& c : cases) {
+    SpotsWindow spots(x, "x11-taken", c.env);
+    EXPECT_TRUE(spots.WaitForPanel()) << c.why << ": " << spots.Errors();
+    EXPECT_EQ(spots.Errors(), "") << c.why;
+    spots.Process().Signal(SIGTERM);
+    spots.Process().Wait(kGenerous);
+  }
+  SpotsWindow chosen(x, "wayland-chosen",
+                     {"SPOTS_WINDOW_SYSTEM=wayland", "WAYLAND_DISPLAY=/" + std::string(200, 'w')});
+  EXPECT_EQ(chosen.Process().Wait(kGenerous), 1);
+  EXPECT_TRUE(SaidOneLine(chosen, "its socket's path is 201 bytes long, and at most 107 can be"));
 }
 
 TEST(SpotsStarting, PutsDevNullWhereAStandardDescriptorIsClosed) {

@@ -292,8 +292,7 @@ TEST_F(SpotsWindowTest, AWindowGrownBeyondMemoryShowsTheErrorAndGoesOn) {
   Click(300, 300);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
   ResizeWindow(32767, 32767);
-  // Where the window system gives even this size its memory (SDL 2.30 and later can), there
-  // is no error to show, and nothing is drawn where nothing was: the program just goes on.
+  // Where the window system gives even this size its memory, there is no error to show, and nothing is drawn where nothing was: the program just goes on.
   const unsigned long box = WaitForBox();
   if (box != 0) {
     // In sight, though the window is far larger than the screen; OK.
@@ -466,8 +465,8 @@ TEST_F(SpotsWindowTest, QueuedClicksArePlacedWhereTheyWereMadeAndNoKeyIsLost) {
 }
 
 TEST_F(SpotsWindowTest, ABacklogOfClicksAndKeysDrainsInSeconds) {
-  // 20,000 clicks, most of them refused, with a key after every second: each refusal beeps,
-  // and each key's release made SDL search the whole queue of events (a square cost).
+  // 20,000 clicks, most of them refused, with a key after every second: each refusal beeps:
+  // none of them may cost a search of the whole queue of events (a square cost).
   spots->Signal(SIGSTOP);
   std::mt19937 random(20261222);
   std::uniform_int_distribution<int> across(0, x.Width() - 401), down(20, x.Height() - 1);
@@ -489,7 +488,7 @@ TEST_F(SpotsWindowTest, ABacklogBeyondSdlsQueueLosesNothing) {
                     "is not on screen even after 40 s: the burst passes through the window "
                     "manager's button grabs first, and what reaches the program is not the "
                     "burst sent";
-  // 80,000 events, where SDL queues at most 65,535 and drops the rest: the last click with
+  // 80,000 events, more than a 16-bit count holds: none is dropped, the last click with
   // them.
   spots->Signal(SIGSTOP);
   for (int i = 0; i < 40000; ++i) {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/wayland/wayland_display.h"
 
+#include <sys/un.h>
 #include <wayland-client.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,45 +15,49 @@
 
 namespace {
 
-void Global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-  if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
-}
-void GlobalRemoved(void*, wl_registry*, uint32_t) {}
-constexpr wl_registry_listener kListener{Global, GlobalRemoved};
+// libwayland's own messages (a socket path too long, a protocol error) would be lines of
+// its own beside the program's one.
+void Quiet(const char*, va_list) {}
 
 }  // namespace
 
-void ProbeWaylandDisplay(const std::string& name) {
-  const std::string named = name.empty() ? "wayland-0" : name;
-  // A name that is no path is a socket in XDG_RUNTIME_DIR: without it libwayland would
-  // only say so on stderr itself, and the connection fail with no reason of its own.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (named.front() != '/' && (runtime == nullptr || *runtime == '\0'))
-    throw Exception("cannot connect to the Wayland compositor " + named +
-                    ": XDG_RUNTIME_DIR is not set, and the compositor's socket is there");
-  wl_display* display = wl_display_connect(name.empty() ? nullptr : name.c_str());
+wl_display* ConnectWayland() {
+  wl_log_set_handler_client(Quiet);
+  const char* set = std::getenv("WAYLAND_DISPLAY");
+  const std::string name = set != nullptr && *set != '\0' ? set : "wayland-0";
+  std::string path = name;
+  if (name.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0')
+      throw Exception("cannot connect to the Wayland compositor " + name +
+                      ": XDG_RUNTIME_DIR is not set, and the compositor's socket is there");
+    path = std::string(runtime) + "/" + name;
+  }
+  if (path.size() >= sizeof(sockaddr_un{}.sun_path))
+    throw Exception("cannot connect to the Wayland compositor " + name + ": its socket's path is " +
+                    IntToStr(static_cast<int>(path.size())) + " bytes long, and at most " +
+                    IntToStr(static_cast<int>(sizeof(sockaddr_un{}.sun_path)) - 1) + " can be");
+  errno = 0;
+  wl_display* display = wl_display_connect(name.c_str());
   if (display == nullptr)
-    throw Exception("cannot connect to the Wayland compositor " + named + ": " +
-                    std::strerror(errno));
-  bool seat = false;
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &kListener, &seat);
-  const bool answered = wl_display_roundtrip(display) >= 0;
-  wl_registry_destroy(registry);
-  wl_display_disconnect(display);
-  if (!answered)
-    throw Exception("cannot connect to the Wayland compositor " + named + ": it does not answer");
-  if (!seat)
-    throw Exception("cannot use the Wayland compositor " + named +
-                    ": it offers no seat (no keyboard or pointer)");
+    throw Exception("cannot connect to the Wayland compositor " + name + ": " +
+                    (errno != 0 ? std::strerror(errno) : "refused"));
+  return display;
 }
 
-void EndIfWaylandLost(wl_display* display) {
-  if (display == nullptr) return;
-  const int error = wl_display_get_error(display);
-  if (error == 0) return;
+void EndWaylandLost(wl_display* display) {
   char line[256];
-  std::snprintf(line, sizeof line, "lost the connection to the Wayland compositor (%s)",
-                std::strerror(error));
+  const wl_interface* interface = nullptr;
+  std::uint32_t id = 0;
+  const int error = display != nullptr ? wl_display_get_error(display) : 0;
+  if (error == EPROTO) {
+    const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
+    std::snprintf(line, sizeof line,
+                  "the Wayland compositor ended the connection: error %u on %s@%u", code,
+                  interface != nullptr ? interface->name : "an object", id);
+  } else {
+    std::snprintf(line, sizeof line, "lost the connection to the Wayland compositor (%s)",
+                  std::strerror(error != 0 ? error : EPIPE));
+  }
   EndWithError(line);
 }

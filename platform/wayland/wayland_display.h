@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
-// What the window needs of a Wayland compositor beyond what SDL checks, and how to tell that
-// the connection to it is lost.
+// The connection to the Wayland compositor: reached with reasons of the program's own, and
+// its end, when the compositor goes away or ends it, as one line.
 #pragma once
 
 #include <string>
 
 struct wl_display;
 
-// Connects to the compositor of this name (empty: the default) and checks that it offers a
-// seat, which input needs and without which SDL fails. Throws Exception naming the
-// compositor and the reason; says nothing on stderr itself.
-void ProbeWaylandDisplay(const std::string& name);
+// Connects to the compositor that WAYLAND_DISPLAY names (wayland-0 where it is unset), a
+// socket in XDG_RUNTIME_DIR unless the name is a path. Throws Exception naming the
+// compositor and the reason; libwayland says nothing on stderr, now or later.
+wl_display* ConnectWayland();
 
-// When the connection (a wl_display) has failed, as SDL reports by quitting: the compositor
-// went away or ended it. Ends the program then, with one line on stderr and exit code 1,
-// without touching the compositor again.
-void EndIfWaylandLost(wl_display* display);
+// Ends the program, with one line on stderr and exit code 1, where the connection has
+// failed: the compositor went away, or ended it for an error of the program's.
+[[noreturn]] void EndWaylandLost(wl_display* display);

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/x11_events.h"
 
-#include <cstdlib>
 #include <string_view>
 
-#include "platform/x11/x11_keys.h"
+#include "platform/key_names.h"
 #include "ui/virtual_keys.h"
 
 namespace {
@@ -42,18 +41,6 @@ std::string_view KeyName(const std::array<char, 4>& name) {
   return {name.data(), length};
 }
 
-bool DoubleClick(const XButtonEvent& b, TX11InputState& state) {
-  const bool in_row = state.presses_in_row > 0 &&
-                      static_cast<std::uint32_t>(b.time - state.press_time) < kDoubleClickMs &&
-                      std::abs(b.x - state.press_x) <= kDoubleClickPixels &&
-                      std::abs(b.y - state.press_y) <= kDoubleClickPixels;
-  state.presses_in_row = in_row ? state.presses_in_row + 1 : 1;
-  state.press_time = b.time;
-  state.press_x = b.x;
-  state.press_y = b.y;
-  return state.presses_in_row % 2 == 0;
-}
-
 }  // namespace
 
 TX11Translated TranslateX11Event(const XEvent& e, const TX11Keyboard& keyboard,
@@ -65,7 +52,9 @@ TX11Translated TranslateX11Event(const XEvent& e, const TX11Keyboard& keyboard,
   switch (e.type) {
     case ButtonPress:
       if (e.xbutton.send_event || !MouseButton(e.xbutton.button, button, held)) break;
-      if (button == mbLeft && DoubleClick(e.xbutton, state)) held |= ssDouble;
+      if (button == mbLeft &&
+          state.presses.Press(static_cast<std::uint32_t>(e.xbutton.time), e.xbutton.x, e.xbutton.y))
+        held |= ssDouble;
       out.Add({.kind = TWindowEvent::MouseDown,
                .button = button,
                .shift = static_cast<TShiftState>(held | Modifiers(e.xbutton.state, keyboard)),

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/press_row.h"
 #include "ui/window_event.h"
 
 // The keyboard as the server last described it.
@@ -25,14 +26,8 @@ struct TX11InputState {
   Window window = 0;
   Atom wm_protocols = None, wm_delete_window = None;
   int width = 0, height = 0;  // the window's size as the server last reported it
-  // The last left press, for double clicks: presses in a row within the time and distance.
-  Time press_time = 0;
-  int press_x = 0, press_y = 0;
-  int presses_in_row = 0;
+  TPressRow presses{};        // the left presses, for double clicks
 };
-
-inline constexpr Time kDoubleClickMs = 500;
-inline constexpr int kDoubleClickPixels = 32;
 
 struct TX11Translated {
   std::array<TWindowEvent, 3> Events{};

@@ -6,15 +6,18 @@
 SpotsWindow::SpotsWindow(XSession& x, const std::string& name, std::vector<std::string> env,
                          std::vector<std::string> args)
     : x_(x), errors_(TempPath(name + ".stderr")) {
-  bool display = false, asan = false;
+  bool display = false, wayland = false, asan = false;
   for (const std::string& e : env) {
     display |= e == "DISPLAY" || e.starts_with("DISPLAY=");
+    wayland |= e == "WAYLAND_DISPLAY" || e.starts_with("WAYLAND_DISPLAY=");
     asan |= e.starts_with("ASAN_OPTIONS=");
   }
   if (!display) env.push_back(x.EnvDisplay());
-  // Under the sanitizers: the system's own libraries (SDL, X, D-Bus) keep some memory to the
-  // end, not ours to mend; and a window grown beyond memory makes SDL ask for more than
-  // there is, which the program answers, so that allocation may fail.
+  // On x unless a compositor is named: not on the desktop the tests were started from.
+  if (!wayland) env.push_back("WAYLAND_DISPLAY");
+  // Under the sanitizers: the system's own libraries (X, ALSA) keep some memory to the end,
+  // not ours to mend; and a window grown beyond memory asks for more than there is, which
+  // the program answers, so that allocation may fail.
   env.push_back("LSAN_OPTIONS=suppressions=" SPOTS_LSAN_SUPPRESSIONS);
   if (!asan) env.push_back("ASAN_OPTIONS=allocator_may_return_null=1");
   args.insert(args.begin(), SPOTS_PROGRAM);

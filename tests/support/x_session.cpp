@@ -255,7 +255,7 @@ void XSession::StartWindowManager(const std::string& name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // Announced is not yet ready: openbox loses a map request that comes during its start-up,
-  // and SDL then waits without end for its window to be mapped. Ready once it has mapped a
+  // and a client then waits without end for its window to be mapped. Ready once it has mapped a
   // window of ours; one it lost is given up for another.
   for (int attempt = 0; attempt < 50 && window_manager_.empty(); ++attempt) {
     const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);

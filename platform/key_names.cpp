@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/x11/x11_keys.h"
+#include "platform/key_names.h"
 
 #include <array>
 

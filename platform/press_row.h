@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// Double clicks as both window systems count them: every second left press of a row, each
+// within 500 ms and 32 pixels of the one before.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+inline constexpr std::uint32_t kDoubleClickMs = 500;
+inline constexpr int kDoubleClickPixels = 32;
+
+struct TPressRow {
+  std::uint32_t time = 0;  // of the last press, in the window system's milliseconds
+  int x = 0, y = 0;
+  int presses = 0;
+
+  // Counts a left press; true where it is a double click.
+  bool Press(std::uint32_t at, int px, int py) {
+    const bool in_row = presses > 0 && at - time < kDoubleClickMs &&
+                        std::abs(px - x) <= kDoubleClickPixels &&
+                        std::abs(py - y) <= kDoubleClickPixels;
+    presses = in_row ? presses + 1 : 1;
+    time = at;
+    x = px;
+    y = py;
+    return presses % 2 == 0;
+  }
+};

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "platform/wayland/wayland_picture.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <climits>
+#include <cstring>
+#include <system_error>
+
+#include "platform/linux/memory_pages.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{3840} * 2160 * sizeof(TPixel);
+
+void CopyBox(TPixel* to, const TPixel* from, int pitch, const TRect& box) {
+  const std::size_t bytes = static_cast<std::size_t>(box.Width()) * sizeof(TPixel);
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * pitch + box.Left;
+    std::memcpy(to + at, from + at, bytes);
+  }
+}
+
+}  // namespace
+
+TWaylandPicture::~TWaylandPicture() {
+  Free();
+}
+
+void TWaylandPicture::Released(void* data, wl_buffer*) {
+  static_cast<TBuffer*>(data)->held = false;
+}
+
+void TWaylandPicture::Free() {
+  if (resident_.joinable()) resident_.join();
+  for (TBuffer& b : buffers_) {
+    if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
+    if (b.pixels != nullptr) munmap(b.pixels, Bytes());
+    b = {};
+  }
+  if (pool_ != nullptr) wl_shm_pool_destroy(pool_);
+  pool_ = nullptr;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  width_ = height_ = 0;
+  memory_to_give_ = false;
+  not_black_ = {};
+}
+
+void TWaylandPicture::Detach(TPixelImage& image) {
+  image.Lend(nullptr, 0, 0, 0);
+  image_ = nullptr;
+  Free();
+}
+
+void TWaylandPicture::Attach(TPixelImage& image, int width, int height) {
+  Detach(image);
+  if (width <= 0 || height <= 0) return;
+  // wl_shm counts a buffer's bytes, and the pool's two, in an int.
+  if (static_cast<long long>(width) * height * static_cast<long long>(sizeof(TPixel)) > INT_MAX / 2)
+    throw Exception("cannot draw on the window: no memory for a picture of " + IntToStr(width) +
+                    " by " + IntToStr(height) + " pixels");
+  width_ = width;
+  height_ = height;
+  const std::size_t bytes = Bytes();
+  fd_ = memfd_create("spots-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  // Sealed against shrinking: the compositor's mapping can never lose its pages under it.
+  void* at = fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(bytes)) == 0 &&
+                     fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK) == 0
+                 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
+                 : MAP_FAILED;
+  pool_ =
+      at != MAP_FAILED ? wl_shm_create_pool(shm_, fd_, static_cast<std::int32_t>(bytes)) : nullptr;
+  if (pool_ == nullptr) {
+    if (at != MAP_FAILED) munmap(at, bytes);
+    width_ = height_ = 0;
+    Free();
+    throw Exception("cannot draw on the window: no memory for a picture of " + IntToStr(width) +
+                    " by " + IntToStr(height) + " pixels");
+  }
+  TBuffer& first = buffers_[0];
+  first.picture = this;
+  first.pixels = static_cast<TPixel*>(at);
+  first.buffer =
+      wl_shm_pool_create_buffer(pool_, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+  static const wl_buffer_listener listener{.release = Released};
+  wl_buffer_add_listener(first.buffer, &listener, &first);
+  drawn_on_ = 0;
+  // Fresh memory is zeros, black in this format: nothing need be written.
+  image.Lend(first.pixels, width, height, width, true);
+  image_ = &image;
+  memory_to_give_ = bytes <= kMemoryAtOnceAtMost;
+}
+
+bool TWaylandPicture::MakeSecond() {
+  const std::size_t bytes = Bytes();
+  // The pool grows to hold it; a grown memfd keeps its seal.
+  if (ftruncate(fd_, static_cast<off_t>(2 * bytes)) != 0) return false;
+  void* at =
+      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(bytes));
+  if (at == MAP_FAILED) return false;
+  wl_shm_pool_resize(pool_, static_cast<std::int32_t>(2 * bytes));
+  TBuffer& second = buffers_[1];
+  second.picture = this;
+  second.pixels = static_cast<TPixel*>(at);
+  second.buffer = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(bytes), width_,
+                                            height_, width_ * 4, WL_SHM_FORMAT_XRGB8888);
+  static const wl_buffer_listener listener{.release = Released};
+  wl_buffer_add_listener(second.buffer, &listener, &second);
+  // New memory is black: it lacks only what was drawn.
+  second.behind = not_black_;
+  return true;
+}
+
+bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool damage_buffer) {
+  if (image_ == nullptr || buffers_[0].buffer == nullptr) return false;
+  for (const TRect& box : changes.Drawn.Boxes()) not_black_.Add(box);
+  TBuffer* shown = &buffers_[drawn_on_];
+  TBuffer& other = buffers_[1 - drawn_on_];
+  if (other.buffer != nullptr) {
+    for (const TRect& box : changes.Drawn.Boxes()) other.behind.Add(box);
+    for (const TRect& box : changes.Blacked.Boxes()) other.behind.Add(box);
+  }
+  if (shown->held && (other.buffer != nullptr || MakeSecond()) && !other.held) {
+    // The compositor may read the buffer it holds at any time: the show goes to the other,
+    // brought up to date, and the image draws there from now on.
+    for (const TRect& box : other.behind.Boxes())
+      CopyBox(other.pixels, shown->pixels, width_, Intersect(box, {0, 0, width_, height_}));
+    other.behind = {};
+    drawn_on_ = 1 - drawn_on_;
+    image_->Lend(nullptr, 0, 0, 0);
+    image_->Lend(other.pixels, width_, height_, width_, true);
+    shown = &other;
+  }
+  wl_surface_attach(surface, shown->buffer, 0, 0);
+  if (damage_buffer) {
+    for (const TRect& box : changes.Drawn.Boxes())
+      wl_surface_damage_buffer(surface, box.Left, box.Top, box.Width(), box.Height());
+    for (const TRect& box : changes.Blacked.Boxes())
+      wl_surface_damage_buffer(surface, box.Left, box.Top, box.Width(), box.Height());
+  } else {
+    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+  }
+  shown->held = true;
+  return true;
+}
+
+void TWaylandPicture::GiveMemory() {
+  if (!memory_to_give_) return;
+  memory_to_give_ = false;
+  void* pixels = buffers_[drawn_on_].pixels;
+  const std::size_t bytes = Bytes();
+  try {
+    resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });
+  } catch (const std::system_error&) {
+    MakeResident(pixels, bytes);
+  }
+}

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// A window's picture on Wayland: wl_shm buffers in memory of the program's own (a memfd
+// sealed against shrinking), in device pixels. The image draws on the buffer last shown.
+// Where the compositor still holds that buffer at the next show, the show goes to a second
+// buffer, brought up to date from the first, and the image draws there from then on: no
+// show waits for the compositor. The second buffer's memory is made only when first needed.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <thread>
+
+#include "ui/canvas.h"
+#include "ui/image.h"
+#include "ui/region.h"
+
+struct wl_buffer;
+struct wl_shm;
+struct wl_shm_pool;
+struct wl_surface;
+
+class TWaylandPicture {
+ public:
+  explicit TWaylandPicture(wl_shm* shm) : shm_(shm) {}
+  ~TWaylandPicture();
+  TWaylandPicture(const TWaylandPicture&) = delete;
+  TWaylandPicture& operator=(const TWaylandPicture&) = delete;
+
+  // A new, black picture of this size, which `image` draws on from now on; nothing of the
+  // old one is kept. Throws Exception when there is none of that size to be had; the image
+  // then has none.
+  void Attach(TPixelImage& image, int width, int height);
+  // The image has no picture from now on.
+  void Detach(TPixelImage& image);
+  // Attaches the buffer that shows the image to the surface, with what changed damaged;
+  // the caller commits. False where there is no picture to show.
+  bool Show(wl_surface* surface, const TChanges& changes, bool damage_buffer);
+
+  // Whether the picture is small enough (up to a 4K screen's) to get all its memory at
+  // once and has not got it yet; giving it, on a thread of its own.
+  bool MemoryToGive() const { return memory_to_give_; }
+  void GiveMemory();
+
+ private:
+  struct TBuffer {
+    TWaylandPicture* picture = nullptr;
+    wl_buffer* buffer = nullptr;
+    TPixel* pixels = nullptr;
+    bool held = false;  // by the compositor, from its commit until it releases it
+    TRegion behind;     // what it lacks of the image
+  };
+  static void Released(void* data, wl_buffer* buffer);
+  bool MakeSecond();
+  void Free();
+  std::size_t Bytes() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * sizeof(TPixel);
+  }
+
+  wl_shm* shm_;
+  TPixelImage* image_ = nullptr;
+  int fd_ = -1;
+  wl_shm_pool* pool_ = nullptr;
+  int width_ = 0, height_ = 0;
+  TBuffer buffers_[2];
+  int drawn_on_ = 0;   // the buffer the image draws on
+  TRegion not_black_;  // all that was drawn since the picture was new, which a new buffer lacks
+  bool memory_to_give_ = false;
+  std::thread resident_;
+};
