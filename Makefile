@@ -3,6 +3,8 @@
 # missing, configures, builds, then starts Spots or runs every test. Each build folder
 # is a preset of CMakePresets.json.
 JOBS ?= $(shell nproc)
+# CMake's presets need 3.25: an older CMake is told so in one line first.
+PRESET := scripts/check-cmake.sh && cmake --preset
 # CI treats warnings as errors.
 WERROR := -DSPOTS_WERROR=$(if $(CI),ON,OFF)
 
@@ -11,7 +13,7 @@ WERROR := -DSPOTS_WERROR=$(if $(CI),ON,OFF)
 
 # Only the program: what the tests need is not needed to run it.
 run: deps-build
-	cmake --preset run $(WERROR)
+	$(PRESET) run $(WERROR)
 	cmake --build build -j $(JOBS) --target spots
 	./build/spots
 
@@ -21,7 +23,7 @@ test: deps-test build
 
 # Every test again, built with the address (and leak) and undefined-behaviour sanitizers.
 sanitize: deps-test
-	cmake --preset sanitize $(WERROR)
+	$(PRESET) sanitize $(WERROR)
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
@@ -29,7 +31,7 @@ sanitize: deps-test
 FUZZ_SECONDS ?= 60
 fuzz: deps-test
 	scripts/install-deps.sh fuzz
-	cmake --preset fuzz
+	$(PRESET) fuzz
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_storm
 	mkdir -p build-fuzz/corpus
 	cd build-fuzz && ./tests/storm/fuzz_storm -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
@@ -38,7 +40,7 @@ fuzz: deps-test
 # A release build of its own; the table on the console, the raw results in build/bench.json.
 # Fails when a goal is missed.
 bench: deps-bench
-	cmake --preset release $(WERROR)
+	$(PRESET) release $(WERROR)
 	cmake --build build-release -j $(JOBS)
 	mkdir -p build
 	./build-release/bench/spots_bench --benchmark_out=build/bench.json \
@@ -57,7 +59,7 @@ deps-package:
 	scripts/install-deps.sh package
 
 build:
-	cmake --preset default $(WERROR)
+	$(PRESET) default $(WERROR)
 	cmake --build build -j $(JOBS)
 
 # A Debian package of a release build, in build/: built with the flags Debian's own packages
@@ -66,7 +68,7 @@ build:
 DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 HARDENING := -fstack-clash-protection -fcf-protection
 package: deps-package
-	cmake --preset package $(WERROR) \
+	$(PRESET) package $(WERROR) \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS) $(HARDENING)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
 	cmake --build build-package -j $(JOBS)
@@ -84,7 +86,7 @@ release-check: deps-package
 # Installs under PREFIX (within DESTDIR, for staging), and removes exactly what it put there.
 PREFIX ?= /usr/local
 install: deps-build
-	cmake --preset run $(WERROR)
+	$(PRESET) run $(WERROR)
 	cmake --build build -j $(JOBS) --target spots
 	scripts/install.sh install build "$(PREFIX)"
 

@@ -45,14 +45,11 @@ struct Goal {
   const char* counter;      // compared instead of the time, where set
   bool at_most;
   double goal;  // 0: printed beside the goals, not judged
-  // A goal printed, and not yet failing the run: those of the native X11 platform, judged
-  // once SDL has left the link.
-  bool pending = false;
 };
 
 std::vector<Goal> Goals() {
   std::vector<Goal> goals{
-      {"spot vs fill", "BM_SpotPerFill", "", "spot_per_fill", true, 1.6, true},
+      {"spot vs fill", "BM_SpotPerFill", "", "spot_per_fill", true, 1.6},
       {"admission vs spot", "BM_AdmitAgainst1000Spots", "BM_DrawSpot", nullptr, true, 0.5},
       {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
       {"server work spot vs frame", "BM_ServerShowsSpot", "BM_ServerShowsFrame", nullptr, true,
@@ -63,22 +60,22 @@ std::vector<Goal> Goals() {
   for (const std::string size : {"1080p", "8K"}) {
     const std::string at = "_" + size, in = " (" + size + ")";
     auto add = [&](const char* name, const char* numerator, const char* denominator,
-                   const char* counter, double goal, bool pending = false) {
-      goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal, pending});
+                   const char* counter, double goal) {
+      goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal});
     };
-    add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 2, true);
+    add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 2);
     add("start vs Xlib floor", "BM_StartSpots", "BM_StartFloor", nullptr, 0);
     add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, 0);
-    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 1.15, true);
+    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 1.15);
     add("memory vs untouched floor", "BM_PeakRssSpots", "BM_PeakRssUntouchedFloor", "peak_rss_kb",
         0);
     add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", 0);
-    add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.1, true);
+    add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.1);
     add("click vs Xlib floor, 4 busy processes on its cores", "BM_ClickSpotsLoaded",
-        "BM_ClickFloorLoaded", nullptr, 1.1, true);
+        "BM_ClickFloorLoaded", nullptr, 1.1);
     add("click vs untouched floor", "BM_ClickSpots", "BM_ClickUntouchedFloor", nullptr, 0);
     add("click vs bare SDL", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, 0);
-    add("clear vs Xlib floor", "BM_ClearSpots", "BM_ClearFloor", nullptr, 1.05, true);
+    add("clear vs Xlib floor", "BM_ClearSpots", "BM_ClearFloor", nullptr, 1.05);
     add("clear vs bare SDL", "BM_ClearSpots", "BM_ClearBareWindow", nullptr, 0);
   }
   return goals;
@@ -133,12 +130,9 @@ int main(int argc, char** argv) {
       continue;
     }
     const bool ok = g.at_most ? ratio <= g.goal : ratio >= g.goal;
-    missed += !ok && !g.pending;
+    missed += !ok;
     std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name.c_str(), ratio,
-                g.at_most ? "<=" : ">=", g.goal,
-                ok          ? "ok"
-                : g.pending ? "miss (not judged yet)"
-                            : "MISS");
+                g.at_most ? "<=" : ">=", g.goal, ok ? "ok" : "MISS");
   }
   if (missed > 0) std::printf("%d goal%s missed\n", missed, missed == 1 ? "" : "s");
   return missed > 0 ? 1 : 0;

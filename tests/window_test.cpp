@@ -482,7 +482,7 @@ TEST_F(SpotsWindowTest, ABacklogOfClicksAndKeysDrainsInSeconds) {
   EXPECT_TRUE(x.WaitForPixel(last.X, last.Y, kWhite, 5000)) << "the last click, white";
 }
 
-TEST_F(SpotsWindowTest, ABacklogBeyondSdlsQueueLosesNothing) {
+TEST_F(SpotsWindowTest, ABacklogBeyondA16BitCountLosesNothing) {
   if (!x.WindowManager().empty())
     GTEST_SKIP() << "under openbox the click after 80,000 synthetic events at a stopped program "
                     "is not on screen even after 40 s: the burst passes through the window "
