@@ -109,6 +109,22 @@ TEST(WaylandKeyboard, TheKeypadFollowsNumLockAndAltF4Closes) {
   EXPECT_EQ(keyboard.Key(kF4)->down.shift, ssAlt);
 }
 
+// A virtual keyboard's keymap names keys by no place: they act as what they type.
+TEST(WaylandKeyboard, AVirtualKeyboardsKeysActAsWhatTheyType) {
+  TWaylandKeyboard keyboard;
+  ASSERT_TRUE(keyboard.Load(R"(xkb_keymap {
+    xkb_keycodes "virtual" { minimum = 8; maximum = 255; <K1> = 9; <K2> = 10; <K3> = 11; <K4> = 12; };
+    xkb_types "virtual" { include "complete" };
+    xkb_compat "virtual" { include "complete" };
+    xkb_symbols "virtual" { key <K1> { [ 2 ] }; key <K2> { [ KP_3 ] }; key <K3> { [ a ] };
+                            key <K4> { [ ampersand ] }; };
+  };)"));
+  EXPECT_EQ(keyboard.Key(1)->down.key, '2');
+  EXPECT_EQ(keyboard.Key(2)->down.key, VK_NUMPAD3);
+  EXPECT_EQ(keyboard.Key(3)->down.key, 'A');
+  EXPECT_EQ(keyboard.Key(4)->down.key, 0) << "a symbol no form acts on";
+}
+
 TEST(WaylandKeyboard, NoOrABrokenKeymapMakesKeysDoNothing) {
   TWaylandKeyboard keyboard;
   EXPECT_FALSE(keyboard.Key(kKey1)) << "before any keymap";

@@ -2,6 +2,7 @@
 #include "platform/wayland/wayland_input.h"
 
 #include <linux/input-event-codes.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdarg>
@@ -54,6 +55,32 @@ std::optional<TWindowEvent> TranslateWaylandButton(std::uint32_t code, bool pres
 namespace {
 void Quiet(xkb_context*, xkb_log_level, const char*, va_list) {}
 }  // namespace
+
+// The keys a form acts on, by the symbol they type: digits, letters, the keypad's digits,
+// function keys and a few others; 0 for the rest.
+std::uint16_t KeyOfSymbol(xkb_keysym_t sym) {
+  if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9)
+    return static_cast<std::uint16_t>('0' + sym - XKB_KEY_0);
+  if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
+    return static_cast<std::uint16_t>('A' + sym - XKB_KEY_a);
+  if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z)
+    return static_cast<std::uint16_t>('A' + sym - XKB_KEY_A);
+  if (sym >= XKB_KEY_KP_0 && sym <= XKB_KEY_KP_9)
+    return static_cast<std::uint16_t>(VK_NUMPAD0 + sym - XKB_KEY_KP_0);
+  if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
+    return static_cast<std::uint16_t>(VK_F1 + sym - XKB_KEY_F1);
+  switch (sym) {
+    case XKB_KEY_Return:
+    case XKB_KEY_KP_Enter:
+      return VK_RETURN;
+    case XKB_KEY_Escape:
+      return VK_ESCAPE;
+    case XKB_KEY_space:
+      return VK_SPACE;
+    default:
+      return 0;
+  }
+}
 
 struct TWaylandKeyboard::Xkb {
   xkb_context* context = nullptr;
@@ -137,7 +164,10 @@ std::optional<TWaylandKeyboard::TKey> TWaylandKeyboard::Key(std::uint32_t code) 
     return std::nullopt;
   const char* name = xkb_keymap_key_get_name(xkb_->keymap, keycode);
   if (name == nullptr) return std::nullopt;
-  const std::uint16_t key = VirtualKeyFromKeyName(name, xkb_->Active(XKB_MOD_NAME_NUM));
+  std::uint16_t key = VirtualKeyFromKeyName(name, xkb_->Active(XKB_MOD_NAME_NUM));
+  // A virtual keyboard (an on-screen one, a remote desktop, wtype) names its keys as it
+  // likes, by no place: such a key is what it types.
+  if (key == 0) key = KeyOfSymbol(xkb_state_key_get_one_sym(xkb_->state, keycode));
   const TShiftState shift = Shift();
   return TKey{.down = {.kind = TWindowEvent::KeyDown, .shift = shift, .key = key},
               .closes = key == VK_F4 && (shift & ssAlt) != 0};
