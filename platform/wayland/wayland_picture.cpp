@@ -7,6 +7,7 @@
 #include <wayland-client.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
