@@ -188,8 +188,10 @@ TEST_P(SpotsOnAScaledWaylandOutput, DrawsInDevicePixelsNatively) {
   EXPECT_EQ(host.Pixel(450, top + 400), 0x7F7F7Fu) << "50 from the centre";
   EXPECT_EQ(host.Pixel(401, top + 400), 0x030303u) << "the rim";
   EXPECT_EQ(host.Pixel(400, top + 400), kBlack) << "and no further";
-  EXPECT_EQ(host.Pixel(500, top + 450), 0x7F7F7Fu) << "50 below the centre";
-  EXPECT_EQ(host.Pixel(599, top + 400), 0x030303u) << "the rim on the right";
+  // Above and left of the centre, where the compositor's pointer, drawn from its tip down
+  // and right at the output's scale, is not.
+  EXPECT_EQ(host.Pixel(500, top + 350), 0x7F7F7Fu) << "50 above the centre";
+  EXPECT_EQ(host.Pixel(500, top + 301), 0x030303u) << "the rim at the top";
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 
@@ -266,8 +268,8 @@ TEST(SpotsOnAWaylandWithoutASeat, RunsAndSaysNothing) {
   SpotsWindow spots(host, "noseat", env);
   bool committed = false;
   for (int i = 0; i < 500 && !committed; ++i) {
-    committed = spots.Errors().find("wl_surface@") != std::string::npos &&
-                spots.Errors().find(".attach(wl_buffer@") != std::string::npos;
+    // "wl_surface@3.attach(wl_buffer@9, …)", or with # in newer libwayland.
+    committed = spots.Errors().find(".attach(wl_buffer") != std::string::npos;
     if (!committed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(committed) << "no frame";
