@@ -16,6 +16,9 @@ struct TBellWays {
 // Tries them in that order until one sounds; false when none did.
 bool RingBell(const TBellWays& ways);
 
+// The terminal's bell, where stderr is a terminal; false where it is not.
+bool RingTerminalBell();
+
 // When the sound theme is asked to sound: a sound still playing stands for the next bells,
 // and after a failure the theme is not tried again for RetryAfterMs, so that a backlog of
 // refused clicks rings one bell, not thousands, and costs no time.

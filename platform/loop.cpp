@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ui/message_box.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -124,4 +125,19 @@ int WindowLoop::WaitMs() const {
 
 void RunWindowLoop(TPlatform& platform, TForm& form, TWindowClient& client) {
   WindowLoop(platform, form, client).Run();
+}
+
+void RunMessageBox(TPlatform& platform, const char* caption, const char* text) {
+  TMessageBox box(caption, text);
+  // The box's own handlers: nothing of it escapes them.
+  class BoxClient : public TWindowClient {
+   public:
+    explicit BoxClient(TForm& form) : form_(form) {}
+    void Deliver(const TWindowEvent& event) override { form_.Event(event); }
+    void ShowCurrentError() override {}
+
+   private:
+    TForm& form_;
+  } client(box);
+  RunWindowLoop(platform, box, client);
 }

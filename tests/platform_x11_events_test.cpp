@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/x11_events.h"
 #include "platform/key_names.h"
+#include "platform/x11/x11_events.h"
 #include "ui/virtual_keys.h"
 
 namespace {

@@ -133,12 +133,13 @@ TEST_P(SpotsWithoutAUsableDisplay, SaysWhichAndWhyInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, SpotsWithoutAUsableDisplay,
-    ::testing::Values(
-        DisplayCase{"no server there", ":1999", "no X server there accepts the connection"},
-        DisplayCase{"a host that does not exist", "bogus:99", "cannot open display"},
-        DisplayCase{"not a display name", ":0.x", "not a display name"},
-        DisplayCase{"an empty DISPLAY is none", "", "no display (neither WAYLAND_DISPLAY nor DISPLAY is set)"},
-        DisplayCase{"the server refuses us", nullptr, "Authorization required"}),
+    ::testing::Values(DisplayCase{"no server there", ":1999",
+                                  "no X server there accepts the connection"},
+                      DisplayCase{"a host that does not exist", "bogus:99", "cannot open display"},
+                      DisplayCase{"not a display name", ":0.x", "not a display name"},
+                      DisplayCase{"an empty DISPLAY is none", "",
+                                  "no display (neither WAYLAND_DISPLAY nor DISPLAY is set)"},
+                      DisplayCase{"the server refuses us", nullptr, "Authorization required"}),
     [](const auto& info) {
       std::string name;
       for (const char* p = info.param.why; *p != '\0'; ++p)
@@ -209,9 +210,11 @@ TEST(SpotsRenamed, NamesItselfByItsFileNameInEveryMessage) {
   const std::string dots = std::string(folder) + "/dots";
   ASSERT_EQ(std::system(("cp " SPOTS_PROGRAM " " + dots).c_str()), 0);
   const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY " + dots;
-  EXPECT_EQ(Output(run + " 2>&1"),
-            (std::pair<std::string, int>{
-                "dots: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n", 1}));
+  EXPECT_EQ(
+      Output(run + " 2>&1"),
+      (std::pair<std::string, int>{
+          "dots: cannot open a window: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)\n",
+          1}));
   EXPECT_EQ(Output(run + " -x 2>&1"),
             (std::pair<std::string, int>{"dots: unknown argument '-x' (see dots --help)\n", 2}));
   EXPECT_EQ(Output(run + " --version").first, "dots " SPOTS_VERSION "\n");

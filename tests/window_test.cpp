@@ -292,7 +292,8 @@ TEST_F(SpotsWindowTest, AWindowGrownBeyondMemoryShowsTheErrorAndGoesOn) {
   Click(300, 300);
   ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
   ResizeWindow(32767, 32767);
-  // Where the window system gives even this size its memory, there is no error to show, and nothing is drawn where nothing was: the program just goes on.
+  // Where the window system gives even this size its memory, there is no error to show, and nothing
+  // is drawn where nothing was: the program just goes on.
   const unsigned long box = WaitForBox();
   if (box != 0) {
     // In sight, though the window is far larger than the screen; OK.

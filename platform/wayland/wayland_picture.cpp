@@ -84,7 +84,6 @@ void TWaylandPicture::Attach(TPixelImage& image, int width, int height) {
                     " by " + IntToStr(height) + " pixels");
   }
   TBuffer& first = buffers_[0];
-  first.picture = this;
   first.pixels = static_cast<TPixel*>(at);
   first.buffer =
       wl_shm_pool_create_buffer(pool_, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
@@ -106,7 +105,6 @@ bool TWaylandPicture::MakeSecond() {
   if (at == MAP_FAILED) return false;
   wl_shm_pool_resize(pool_, static_cast<std::int32_t>(2 * bytes));
   TBuffer& second = buffers_[1];
-  second.picture = this;
   second.pixels = static_cast<TPixel*>(at);
   second.buffer = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(bytes), width_,
                                             height_, width_ * 4, WL_SHM_FORMAT_XRGB8888);
@@ -117,7 +115,8 @@ bool TWaylandPicture::MakeSecond() {
   return true;
 }
 
-bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool damage_buffer) {
+bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool damage_buffer,
+                           bool whole) {
   if (image_ == nullptr || buffers_[0].buffer == nullptr) return false;
   for (const TRect& box : changes.Drawn.Boxes()) not_black_.Add(box);
   TBuffer* shown = &buffers_[drawn_on_];
@@ -138,13 +137,16 @@ bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool da
     shown = &other;
   }
   wl_surface_attach(surface, shown->buffer, 0, 0);
-  if (damage_buffer) {
+  if (!damage_buffer) {
+    // A compositor before wl_surface version 4 counts damage in points only.
+    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+  } else if (whole) {
+    wl_surface_damage_buffer(surface, 0, 0, width_, height_);
+  } else {
     for (const TRect& box : changes.Drawn.Boxes())
       wl_surface_damage_buffer(surface, box.Left, box.Top, box.Width(), box.Height());
     for (const TRect& box : changes.Blacked.Boxes())
       wl_surface_damage_buffer(surface, box.Left, box.Top, box.Width(), box.Height());
-  } else {
-    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
   }
   shown->held = true;
   return true;

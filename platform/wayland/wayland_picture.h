@@ -32,9 +32,10 @@ class TWaylandPicture {
   void Attach(TPixelImage& image, int width, int height);
   // The image has no picture from now on.
   void Detach(TPixelImage& image);
-  // Attaches the buffer that shows the image to the surface, with what changed damaged;
-  // the caller commits. False where there is no picture to show.
-  bool Show(wl_surface* surface, const TChanges& changes, bool damage_buffer);
+  // Attaches the buffer that shows the image to the surface, with what changed damaged (all
+  // of it with `whole`: a new picture or scale); the caller commits. False where there is
+  // no picture to show.
+  bool Show(wl_surface* surface, const TChanges& changes, bool damage_buffer, bool whole);
 
   // Whether the picture is small enough (up to a 4K screen's) to get all its memory at
   // once and has not got it yet; giving it, on a thread of its own.
@@ -43,7 +44,6 @@ class TWaylandPicture {
 
  private:
   struct TBuffer {
-    TWaylandPicture* picture = nullptr;
     wl_buffer* buffer = nullptr;
     TPixel* pixels = nullptr;
     bool held = false;  // by the compositor, from its commit until it releases it

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -31,7 +30,6 @@
 #include "platform/wayland/wayland_input.h"
 #include "platform/wayland/wayland_picture.h"
 #include "ui/desktop.h"
-#include "ui/message_box.h"
 #include "ui/sysutils.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -93,7 +91,6 @@ struct TWindow {
   bool scale_due = true;  // to be set with the next commit
   TWaylandPointer pointer;
   std::deque<TWindowEvent> pending;
-  bool first_frame_shown = false;
 };
 
 struct TWaylandSession {
@@ -692,6 +689,8 @@ void ShowOn(TWaylandSession& s, TWindow& w, const TChanges& changes) {
     xdg_surface_ack_configure(w.xdg, w.serial);
     w.ack_due = false;
   }
+  // A new scale, or a new picture, is shown whole.
+  const bool whole = w.scale_due;
   if (w.scale_due) {
     w.scale_due = false;
     if (w.through_viewport) {
@@ -701,21 +700,17 @@ void ShowOn(TWaylandSession& s, TWindow& w, const TChanges& changes) {
       if (w.viewport != nullptr) wp_viewport_set_destination(w.viewport, -1, -1);
       wl_surface_set_buffer_scale(w.surface, w.scale120 / 120);
     }
-    // The whole picture anew, at its new scale.
-    TChanges all;
-    all.Drawn.Add({0, 0, w.width, w.height});
-    if (w.picture != nullptr) w.picture->Show(w.surface, all, s.compositor_version >= 4);
-  } else if (changes.IsEmpty() || w.picture == nullptr ||
-             !w.picture->Show(w.surface, changes, s.compositor_version >= 4)) {
-    if (!w.ack_due) return;
   }
+  const bool shown = w.picture != nullptr && (whole || !changes.IsEmpty()) &&
+                     w.picture->Show(w.surface, changes, s.compositor_version >= 4, whole);
+  if (!shown && !whole && !w.ack_due) return;
   wl_surface_commit(w.surface);
-  if (!w.first_frame_shown) {
-    w.first_frame_shown = true;
-    Flush(s);
-    if (!s.cursor_tried) LoadCursor(s);
-  }
   Flush(s);
+  // The pointer's picture once the first frame is out, which then shows sooner.
+  if (!s.cursor_tried) {
+    LoadCursor(s);
+    Flush(s);
+  }
 }
 
 // Creates the window's surface and toplevel, and waits for the compositor's first configure.
@@ -820,13 +815,7 @@ class WaylandDesktop : public TDesktop {
                          .Play = [this] { return s_.sounds.Play("bell-window-system"); }});
                   },
               .WindowSystem = {},
-              .Terminal =
-                  [] {
-                    if (!isatty(STDERR_FILENO)) return false;
-                    std::fputc('\a', stderr);
-                    std::fflush(stderr);
-                    return true;
-                  }});
+              .Terminal = RingTerminalBell});
   }
 
   // Wayland tells no client where the pointer is on the screen: where it was last seen
@@ -842,19 +831,9 @@ class WaylandDesktop : public TDesktop {
     TDesktop::ShowError(caption, text);
     if (s_.box != nullptr || s_.main.surface == nullptr) return;
     try {
-      TMessageBox box(caption, text);
       TWindow window;
       WaylandBox platform(s_, window);
-      class BoxClient : public TWindowClient {
-       public:
-        explicit BoxClient(TForm& form) : form_(form) {}
-        void Deliver(const TWindowEvent& event) override { form_.Event(event); }
-        void ShowCurrentError() override {}
-
-       private:
-        TForm& form_;
-      } client(box);
-      RunWindowLoop(platform, box, client);
+      RunMessageBox(platform, caption, text);
     } catch (...) {
       // The line on stderr stands alone.
     }

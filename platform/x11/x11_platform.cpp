@@ -5,11 +5,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <new>
@@ -25,7 +23,6 @@
 #include "platform/x11/x11_picture.h"
 #include "platform/x11/x11_window.h"
 #include "ui/desktop.h"
-#include "ui/message_box.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -365,13 +362,7 @@ class X11Desktop : public TDesktop {
                     RingX11Bell({.display = s_.screen.display});
                     return true;
                   },
-              .Terminal =
-                  [] {
-                    if (!isatty(STDERR_FILENO)) return false;
-                    std::fputc('\a', stderr);
-                    std::fflush(stderr);
-                    return true;
-                  }});
+              .Terminal = RingTerminalBell});
   }
 
   TPoint CursorPos() override {
@@ -389,19 +380,9 @@ class X11Desktop : public TDesktop {
     TDesktop::ShowError(caption, text);
     if (s_.box != nullptr || s_.main.x11.window == 0) return;
     try {
-      TMessageBox box(caption, text);
       TX11FormWindow window;
       X11Box platform(s_, window);
-      class BoxClient : public TWindowClient {
-       public:
-        explicit BoxClient(TForm& form) : form_(form) {}
-        void Deliver(const TWindowEvent& event) override { form_.Event(event); }
-        void ShowCurrentError() override {}
-
-       private:
-        TForm& form_;
-      } client(box);
-      RunWindowLoop(platform, box, client);
+      RunMessageBox(platform, caption, text);
     } catch (...) {
       // The line on stderr stands alone.
     }
