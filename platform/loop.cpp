@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ui/message_box.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -127,8 +126,7 @@ void RunWindowLoop(TPlatform& platform, TForm& form, TWindowClient& client) {
   WindowLoop(platform, form, client).Run();
 }
 
-void RunMessageBox(TPlatform& platform, const char* caption, const char* text) {
-  TMessageBox box(caption, text);
+void RunMessageBox(TPlatform& platform, TForm& box) {
   // The box's own handlers: nothing of it escapes them.
   class BoxClient : public TWindowClient {
    public:

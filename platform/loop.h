@@ -21,9 +21,9 @@ inline constexpr std::uint64_t GiveMemoryAfterMs = 20;
 // Opens the form's window on the platform and runs it until the form is closed.
 void RunWindowLoop(TPlatform& platform, TForm& form, TWindowClient& client);
 
-// Runs an error box of this caption and message on a platform of the box's own until it is
-// closed. Throws what opening it throws.
-void RunMessageBox(TPlatform& platform, const char* caption, const char* text);
+// Runs an error box on a platform of its own until it is closed; the box outlives the
+// platform, which lets go of its picture when it goes. Throws what opening it throws.
+void RunMessageBox(TPlatform& platform, TForm& box);
 
 // The application's window system on a platform, which it owns.
 class TPlatformWindowSystem : public TWindowSystem {

@@ -30,6 +30,7 @@
 #include "platform/wayland/wayland_input.h"
 #include "platform/wayland/wayland_picture.h"
 #include "ui/desktop.h"
+#include "ui/message_box.h"
 #include "ui/sysutils.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -831,9 +832,10 @@ class WaylandDesktop : public TDesktop {
     TDesktop::ShowError(caption, text);
     if (s_.box != nullptr || s_.main.surface == nullptr) return;
     try {
+      TMessageBox box(caption, text);
       TWindow window;
       WaylandBox platform(s_, window);
-      RunMessageBox(platform, caption, text);
+      RunMessageBox(platform, box);
     } catch (...) {
       // The line on stderr stands alone.
     }

@@ -23,6 +23,7 @@
 #include "platform/x11/x11_picture.h"
 #include "platform/x11/x11_window.h"
 #include "ui/desktop.h"
+#include "ui/message_box.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -380,9 +381,10 @@ class X11Desktop : public TDesktop {
     TDesktop::ShowError(caption, text);
     if (s_.box != nullptr || s_.main.x11.window == 0) return;
     try {
+      TMessageBox box(caption, text);
       TX11FormWindow window;
       X11Box platform(s_, window);
-      RunMessageBox(platform, caption, text);
+      RunMessageBox(platform, box);
     } catch (...) {
       // The line on stderr stands alone.
     }
