@@ -112,6 +112,10 @@ bool TWaylandPicture::MakeSecond() {
   wl_buffer_add_listener(second.buffer, &listener, &second);
   // New memory is black: it lacks only what was drawn.
   second.behind = not_black_;
+  // A compositor that holds one buffer holds the next as well, and every show from now on
+  // switches between the two: all of the second's pages at once, on a thread, so that no
+  // later click waits for them one at a time.
+  if (bytes <= kMemoryAtOnceAtMost) GiveOnThread(second.pixels);
   return true;
 }
 
@@ -155,7 +159,11 @@ bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool da
 void TWaylandPicture::GiveMemory() {
   if (!memory_to_give_) return;
   memory_to_give_ = false;
-  void* pixels = buffers_[drawn_on_].pixels;
+  GiveOnThread(buffers_[drawn_on_].pixels);
+}
+
+void TWaylandPicture::GiveOnThread(void* pixels) {
+  if (resident_.joinable()) resident_.join();
   const std::size_t bytes = Bytes();
   try {
     resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });

@@ -51,6 +51,7 @@ class TWaylandPicture {
   };
   static void Released(void* data, wl_buffer* buffer);
   bool MakeSecond();
+  void GiveOnThread(void* pixels);
   void Free();
   std::size_t Bytes() const {
     return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * sizeof(TPixel);
