@@ -44,8 +44,9 @@ struct Goal {
   std::string denominator;  // none: the numerator's counter is the ratio itself
   const char* counter;      // compared instead of the time, where set
   bool at_most;
-  double goal;  // 0: printed beside the goals, not judged
+  double goal;  // kNoGoal: printed beside the goals, not judged
 };
+constexpr double kNoGoal = -1;
 
 std::vector<Goal> Goals() {
   std::vector<Goal> goals{
@@ -64,19 +65,38 @@ std::vector<Goal> Goals() {
       goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal});
     };
     add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 2);
-    add("start vs Xlib floor", "BM_StartSpots", "BM_StartFloor", nullptr, 0);
-    add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, 0);
+    add("start vs Xlib floor", "BM_StartSpots", "BM_StartFloor", nullptr, kNoGoal);
+    add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, kNoGoal);
     add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 1.15);
     add("memory vs untouched floor", "BM_PeakRssSpots", "BM_PeakRssUntouchedFloor", "peak_rss_kb",
-        0);
-    add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", 0);
+        kNoGoal);
+    add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", kNoGoal);
     add("click vs Xlib floor", "BM_ClickSpots", "BM_ClickFloor", nullptr, 1.1);
     add("click vs Xlib floor, 4 busy processes on its cores", "BM_ClickSpotsLoaded",
         "BM_ClickFloorLoaded", nullptr, 1.1);
-    add("click vs untouched floor", "BM_ClickSpots", "BM_ClickUntouchedFloor", nullptr, 0);
-    add("click vs bare SDL", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, 0);
+    add("click vs untouched floor", "BM_ClickSpots", "BM_ClickUntouchedFloor", nullptr, kNoGoal);
+    add("click vs bare SDL", "BM_ClickSpots", "BM_ClickBareWindow", nullptr, kNoGoal);
     add("clear vs Xlib floor", "BM_ClearSpots", "BM_ClearFloor", nullptr, 1.05);
-    add("clear vs bare SDL", "BM_ClearSpots", "BM_ClearBareWindow", nullptr, 0);
+    add("clear vs bare SDL", "BM_ClearSpots", "BM_ClearBareWindow", nullptr, kNoGoal);
+  }
+  // On Wayland, at each scale: against the same job on bare libwayland-client, with its pages
+  // written before its first frame, or not.
+  for (const std::string scale : {"1", "2"}) {
+    const std::string at = "_scale" + scale, in = " (Wayland, scale " + scale + ")";
+    auto add = [&](const char* name, const char* numerator, const char* denominator,
+                   const char* counter, double goal) {
+      goals.push_back(
+          {name + in, numerator + at, *denominator ? denominator + at : "", counter, true, goal});
+    };
+    add("start vs untouched floor", "BM_WaylandStartSpots", "BM_WaylandStartUntouchedFloor",
+        nullptr, 2.5);
+    add("start vs floor", "BM_WaylandStartSpots", "BM_WaylandStartFloor", nullptr, kNoGoal);
+    add("memory vs floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssFloor", "peak_rss_kb", 1.3);
+    add("memory vs untouched floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssUntouchedFloor",
+        "peak_rss_kb", kNoGoal);
+    add("click vs floor", "BM_WaylandClickSpots", "BM_WaylandClickFloor", nullptr, 1.3);
+    add("threads after 40 clicks", "BM_WaylandPeakRssSpots", "", "threads", 1);
+    add("idle CPU over 5 s, us", "BM_WaylandIdleSpots", "", "idle_cpu_us", 0);
   }
   return goals;
 }
@@ -125,7 +145,7 @@ int main(int argc, char** argv) {
                           : g.counter           ? d->second.counters[g.counter]
                                                 : d->second.seconds;
     const double ratio = bottom > 0 ? top / bottom : 0;
-    if (g.goal == 0) {
+    if (g.goal == kNoGoal) {
       std::printf("ratio %s: %.3g (no goal)\n", g.name.c_str(), ratio);
       continue;
     }

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/prctl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,23 +19,11 @@
 #include <vector>
 
 #include "platform/x11/x11_picture.h"
+#include "timer_slack.h"
 #include "ui/canvas.h"
 #include "x_session.h"
 
-// The timer slack the benchmarks were started with (main.cpp).
-unsigned long& InheritedTimerSlack();
-
 namespace {
-
-// What `start` starts (a server, a program measured) runs with the machine's timer slack, not
-// the benchmark's own.
-template <class Start>
-auto WithInheritedTimerSlack(Start start) {
-  prctl(PR_SET_TIMERSLACK, InheritedTimerSlack());
-  auto started = start();
-  prctl(PR_SET_TIMERSLACK, 1UL);
-  return started;
-}
 
 struct Size {
   const char* name;
