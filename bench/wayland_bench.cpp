@@ -315,8 +315,8 @@ constexpr TimedRun kTimedRuns[] = {
     {"BM_WaylandStartSpots", StartUp, &kSpots, 1, 21, benchmark::kMillisecond},
     {"BM_WaylandStartUntouchedFloor", StartUp, &kUntouchedFloor, 1, 21, benchmark::kMillisecond},
     {"BM_WaylandStartFloor", StartUp, &kFloor, 1, 21, benchmark::kMillisecond},
-    {"BM_WaylandClickSpots", ClickToCommit, &kSpots, 32, 11, benchmark::kMicrosecond},
-    {"BM_WaylandClickFloor", ClickToCommit, &kFloor, 32, 11, benchmark::kMicrosecond},
+    {"BM_WaylandClickSpots", ClickToCommit, &kSpots, 32, 21, benchmark::kMicrosecond},
+    {"BM_WaylandClickFloor", ClickToCommit, &kFloor, 32, 21, benchmark::kMicrosecond},
 };
 struct MemoryRun {
   const char* name;
