@@ -36,13 +36,16 @@ struct Shot {
 
 class Sway {
  public:
-  explicit Sway(const std::string& scale) : runtime_(TempPath("sway")) {
+  // `more`: further lines of its configuration.
+  explicit Sway(const std::string& scale, const std::string& more = "")
+      : runtime_(TempPath("sway")) {
     mkdir(runtime_.c_str(), 0700);
     {
       std::ofstream config(runtime_ + "/config");
       config << "output * resolution " << kWidth << "x" << kHeight << " scale " << scale << "\n"
              << "for_window [app_id=\"spots\"] border none\n"
-             << "xwayland disable\n";
+             << "xwayland disable\n"
+             << more;
     }
     std::vector<std::string> argv{"sway", "-c", runtime_ + "/config"};
     if (geteuid() == 0) {
@@ -109,7 +112,18 @@ class Sway {
     return false;
   }
   int Swaymsg(const std::string& command) { return Run("swaymsg -q -s '" + ipc_ + "' " + command); }
-  int Wtype(const std::string& text) { return Run("wtype '" + text + "'"); }
+  // wtype's arguments ("1", "-k Escape").
+  int Wtype(const std::string& args) { return Run("wtype " + args); }
+  // What swaymsg -t get_tree says of the windows.
+  std::string Tree() {
+    std::string out;
+    if (FILE* p = popen(("swaymsg -r -t get_tree -s '" + ipc_ + "' 2>/dev/null").c_str(), "r")) {
+      char buffer[4096];
+      while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+      pclose(p);
+    }
+    return out;
+  }
 
   Shot last;
 
@@ -204,6 +218,45 @@ TEST(SpotsOnSwayScaleChange, KeepsSpotsAtTheirDevicePixels) {
     return PanelExact(s) && SpotExact(s, 400, 400) && SpotExact(s, 900, 400) &&
            SpotExact(s, 1400, 400);
   })) << "at scale 1.5";
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
+
+// The error box (the window grown beyond any memory) is a second toplevel of the program's
+// name, which the compositor places; Escape closes it, and the program goes on.
+TEST(SpotsOnSwayErrorBox, ShowsItsMessageAndClosesByEscape) {
+  Sway sway("1", "floating_maximum_size -1 x -1\n");
+  ASSERT_TRUE(sway.Ok()) << sway.Log();
+  SpotsWindow spots(sway.Host(), "sway-box", sway.Env());
+  ASSERT_TRUE(sway.WaitFor(PanelExact)) << spots.Errors();
+  ASSERT_EQ(sway.Swaymsg("'[app_id=spots] floating enable, resize set 20000 px 20000 px'"), 0);
+  // The box's place: its "rect", then "name": "spots".
+  int left = -1, top = -1, width = 0, height = 0;
+  for (int i = 0; i < 300 && width == 0; ++i) {
+    const std::string tree = sway.Tree();
+    const std::size_t box = tree.find("\"name\": \"spots\"");
+    const std::size_t rect = box == std::string::npos ? box : tree.rfind("\"rect\"", box);
+    if (box != std::string::npos && rect != std::string::npos)
+      std::sscanf(tree.c_str() + rect,
+                  "\"rect\": { \"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d", &left, &top,
+                  &width, &height);
+    if (width == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(width, 100) << "no box; " << spots.Errors();
+  EXPECT_TRUE(sway.WaitFor([&](const Shot& s) {
+    long ink = 0;  // the box's own black: its message and its button's edge
+    for (int y = top; y < top + height; ++y)
+      for (int x = left; x < left + width; ++x) ink += s.At(x, y) == 0;
+    return ink > 200;
+  })) << "its message and button are drawn";
+  ASSERT_EQ(sway.Wtype("-k Escape"), 0);
+  bool gone = false;
+  for (int i = 0; i < 300 && !gone; ++i) {
+    gone = sway.Tree().find("\"name\": \"spots\"") == std::string::npos;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "Escape closes it";
+  ASSERT_EQ(sway.Swaymsg("'[app_id=spots] floating disable'"), 0);
+  EXPECT_TRUE(sway.WaitFor(PanelExact)) << "drawn again at a size it can have";
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 
