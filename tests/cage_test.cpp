@@ -22,6 +22,10 @@ TEST(SpotsInCage, IsNativeAndExact) {
   ASSERT_TRUE(host.Ok());
   const std::string runtime = TempPath("cage");
   mkdir(runtime.c_str(), 0700);
+  struct Removed {
+    const std::string& path;
+    ~Removed() { std::system(("rm -rf '" + path + "'").c_str()); }
+  } removed{runtime};
   std::vector<std::string> argv{"cage", "--", SPOTS_PROGRAM};
   if (geteuid() == 0) {
     ASSERT_EQ(chown(runtime.c_str(), 65534, 65534), 0);
@@ -53,7 +57,6 @@ TEST(SpotsInCage, IsNativeAndExact) {
     EXPECT_NE(log.find(".get_toplevel("), std::string::npos) << "a Wayland toplevel";
     EXPECT_TRUE(cage.Running()) << log;
   }
-  std::system(("rm -rf '" + runtime + "'").c_str());
 }
 
 }  // namespace
