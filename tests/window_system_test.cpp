@@ -381,6 +381,26 @@ TEST(SpotsOnAMonitorUnplugged, MovesOntoTheOneThatRemainsWithoutAWindowManager) 
 
 // mutter, compositing, showed the frame of before a mode change until the window next
 // changed: everything 56 pixels lower (1080 - 1024), the panel and the spots with it.
+// At 8K the black around the first frame follows a band at a time for a while: clicks from
+// the first frame on each show their spot at once, none held back until the next input.
+TEST(SpotsOnAnEightKScreen, ShowsEveryClickWhileItsFirstBlackFollows) {
+  XSession x(7680, 4320, {.window_manager = false});
+  ASSERT_TRUE(x.Ok());
+  // Ten starts: a click lands in a band's moment only now and then.
+  for (int start = 0; start < 10; ++start) {
+    SpotsWindow spots(x, "8k-clicks");
+    ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+    for (int i = 0; i < 40; ++i) {
+      const int cx = 150 + i % 8 * 231, cy = 150 + i / 8 * 210;
+      x.FakeClick(cx, cy);
+      ASSERT_TRUE(x.WaitForPixel(cx, cy, 0xFFFFFF, 2000))
+          << "start " << start << ", click " << i << " not shown";
+    }
+    spots.Process().Signal(SIGTERM);
+    ASSERT_EQ(spots.Process().Wait(kGenerous), 0);
+  }
+}
+
 TEST(SpotsUnderMutter, ShowsItsPictureInPlaceAfterAModeChange) {
   if (std::system("command -v mutter >/dev/null") != 0) GTEST_SKIP() << "no mutter here";
   const std::string config = TempPath("dummy.conf");

@@ -194,10 +194,16 @@ bool NextFor(TX11Session& s, TX11FormWindow& w, TWindowEvent& event) {
   return true;
 }
 
+// Whether events have come that the connection's descriptor no longer shows: sending may
+// read what came meanwhile into the library's queues (libxcb reads while it waits to write).
+bool QueuedUnseen(Display* d) {
+  return XEventsQueued(d, QueuedAfterReading) > 0;
+}
+
 bool WaitOn(TX11Session& s, int ms) {
   Display* d = s.screen.display;
   XFlush(d);
-  if (XEventsQueued(d, QueuedAlready) > 0) return true;
+  if (QueuedUnseen(d)) return true;
   pollfd connection{.fd = ConnectionNumber(d), .events = POLLIN, .revents = 0};
   // The first frame's black follows a band a millisecond while nothing else comes.
   const std::uint64_t until = ms < 0 ? UINT64_MAX : SteadyMs() + static_cast<std::uint64_t>(ms);
@@ -205,6 +211,8 @@ bool WaitOn(TX11Session& s, int ms) {
     const int ready = poll(&connection, 1, 1);
     if (ready != 0) return ready > 0;
     s.main.black_around.Next(s.main.x11);
+    // A click that came while the band was sent waits in the queue, not on the descriptor.
+    if (QueuedUnseen(d)) return true;
     if (SteadyMs() >= until) return false;
   }
   const std::uint64_t now = SteadyMs();
