@@ -122,6 +122,26 @@ TEST_P(SpotsOnWayland, PlacesSpotsUnderThePointerSwitchesAndClears) {
   EXPECT_TRUE(spots->Process().Running());
 }
 
+// Clicks in quick succession: each show goes to the buffer the compositor let go of, and
+// every spot is in the buffer shown last, whichever buffer each was drawn on.
+TEST_P(SpotsOnWayland, KeepsEverySpotThroughQuickClicks) {
+  // Eight places 220 and 230 apart: more than the spacing rule asks.
+  auto place = [](int i) { return std::pair{110 + i % 4 * 220, 250 + i / 4 * 230}; };
+  std::string clicks;
+  for (int i = 0; i < 8; ++i)
+    clicks += " mousemove " + std::to_string(place(i).first) + " " +
+              std::to_string(top + place(i).second) + " click 1";
+  Send(clicks);
+  // 50 left of each centre, where weston's pointer is not.
+  for (int i = 0; i < 8; ++i)
+    EXPECT_TRUE(WaitFor(place(i).first - 50, place(i).second, 0x7F7F7F)) << "spot " << i;
+  Send("key 1");
+  ASSERT_TRUE(WaitFor(5, 6, kRed));
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(host.Pixel(place(i).first - 50, top + place(i).second), 0x7F7F7Fu)
+        << "spot " << i << " kept in the next buffer shown";
+}
+
 TEST_P(SpotsOnWayland, SitsIdleWithoutInput) {
   const long long before = spots->Process().CpuNs();
   ASSERT_GE(before, 0);

@@ -132,12 +132,7 @@ bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool da
   if (shown->held && (other.buffer != nullptr || MakeSecond()) && !other.held) {
     // The compositor may read the buffer it holds at any time: the show goes to the other,
     // brought up to date, and the image draws there from now on.
-    for (const TRect& box : other.behind.Boxes())
-      CopyBox(other.pixels, shown->pixels, width_, Intersect(box, {0, 0, width_, height_}));
-    other.behind = {};
-    drawn_on_ = 1 - drawn_on_;
-    image_->Lend(nullptr, 0, 0, 0);
-    image_->Lend(other.pixels, width_, height_, width_, true);
+    SwitchToOther();
     shown = &other;
   }
   wl_surface_attach(surface, shown->buffer, 0, 0);
@@ -154,6 +149,27 @@ bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool da
   }
   shown->held = true;
   return true;
+}
+
+void TWaylandPicture::LeaveHeldBuffer(const TCanvas& canvas) {
+  TBuffer& other = buffers_[1 - drawn_on_];
+  if (image_ == nullptr || !buffers_[drawn_on_].held || other.buffer == nullptr || other.held)
+    return;
+  // Once drawn on since its show, the held buffer is left at the next show, which knows
+  // what was drawn.
+  if (!canvas.Changed().IsEmpty()) return;
+  SwitchToOther();
+}
+
+void TWaylandPicture::SwitchToOther() {
+  const TBuffer& from = buffers_[drawn_on_];
+  TBuffer& to = buffers_[1 - drawn_on_];
+  for (const TRect& box : to.behind.Boxes())
+    CopyBox(to.pixels, from.pixels, width_, Intersect(box, {0, 0, width_, height_}));
+  to.behind = {};
+  drawn_on_ = 1 - drawn_on_;
+  image_->Lend(nullptr, 0, 0, 0);
+  image_->Lend(to.pixels, width_, height_, width_, true);
 }
 
 void TWaylandPicture::GiveMemory() {

@@ -36,6 +36,10 @@ class TWaylandPicture {
   // of it with `whole`: a new picture or scale); the caller commits. False where there is
   // no picture to show.
   bool Show(wl_surface* surface, const TChanges& changes, bool damage_buffer, bool whole);
+  // Where the compositor holds the buffer the image draws on, has let go of the other, and
+  // the canvas has drawn nothing since the last show, the image draws on the other from now
+  // on, brought up to date: the next draw lands where the compositor is not reading.
+  void LeaveHeldBuffer(const TCanvas& canvas);
 
   // Whether the picture is small enough (up to a 4K screen's) to get all its memory at
   // once and has not got it yet; giving it, on a thread of its own.
@@ -51,6 +55,7 @@ class TWaylandPicture {
   };
   static void Released(void* data, wl_buffer* buffer);
   bool MakeSecond();
+  void SwitchToOther();
   void GiveOnThread(void* pixels);
   void Free();
   std::size_t Bytes() const {

@@ -633,6 +633,10 @@ void Flush(TWaylandSession& s) {
 
 void DispatchPending(TWaylandSession& s) {
   if (wl_display_dispatch_pending(s.display) < 0) EndWaylandLost(s.display);
+  // A buffer let go of is drawn on at once: the next draw is then where no one reads.
+  for (TWindow* w : {&s.main, s.box})
+    if (w != nullptr && w->picture != nullptr && w->form != nullptr)
+      w->picture->LeaveHeldBuffer(*w->form->Canvas);
 }
 
 // Reads what the compositor has sent, waiting at most `ms` (-1: no end) for it to come, and
