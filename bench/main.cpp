@@ -95,7 +95,9 @@ std::vector<Goal> Goals() {
     add("memory vs untouched floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssUntouchedFloor",
         "peak_rss_kb", kNoGoal);
     add("click vs floor", "BM_WaylandClickSpots", "BM_WaylandClickFloor", nullptr, 1.3);
-    add("threads after 40 clicks", "BM_WaylandPeakRssSpots", "", "threads", 1);
+    add("threads after 40 clicks", "BM_WaylandPeakRssSpots", "", "program_threads", 1);
+    add("libraries mapped", "BM_WaylandPeakRssSpots", "", "libraries", kNoGoal);
+    add("libraries mapped by the floor", "BM_WaylandPeakRssFloor", "", "libraries", kNoGoal);
     add("idle CPU over 5 s, us", "BM_WaylandIdleSpots", "", "idle_cpu_us", 0);
   }
   return goals;

@@ -6,7 +6,7 @@
 // own, and software rendering. weston's protocol log times each step, as the compositor
 // sees it: start-up from exec to the first commit with a buffer on the toplevel; a click
 // from weston's button release to the next commit with a buffer on that surface; memory
-// after 40 clicks; the threads then; and the CPU time of an idle Spots.
+// after 40 clicks; the threads and libraries then; and the CPU time of an idle Spots.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +232,18 @@ std::optional<double> Click(Weston& w, const Running& r, int x, int y, int butto
   return Seconds(*release, *shown);
 }
 
+// The shared libraries the process has mapped.
+int Libraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  std::string line;
+  while (std::getline(maps, line))
+    if (const std::size_t at = line.find('/');
+        at != std::string::npos && line.find(".so", at) != std::string::npos)
+      libraries.insert(line.substr(at));
+  return static_cast<int>(libraries.size());
+}
+
 long StatusField(pid_t pid, const char* field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -262,7 +275,9 @@ void PeakMemory(benchmark::State& state, int scale, const Program& program) {
       if (!Click(w, *r, Place(i).first, Place(i).second)) return state.SkipWithError("no spot");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     state.counters["peak_rss_kb"] = static_cast<double>(StatusField(r->child->Pid(), "VmHWM:"));
-    state.counters["threads"] = static_cast<double>(StatusField(r->child->Pid(), "Threads:"));
+    state.counters["libraries"] = Libraries(r->child->Pid());
+    state.counters["program_threads"] =
+        static_cast<double>(StatusField(r->child->Pid(), "Threads:"));
     Stop(*r);
   }
 }
