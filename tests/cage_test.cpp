@@ -28,6 +28,10 @@ TEST(SpotsInCage, IsNativeAndExact) {
   } removed{runtime};
   std::vector<std::string> argv{"cage", "--", SPOTS_PROGRAM};
   if (geteuid() == 0) {
+    // nobody may not reach the build's folder (under /root, say): it runs a copy of its own.
+    const std::string copy = runtime + "/spots";
+    ASSERT_EQ(std::system(("cp '" SPOTS_PROGRAM "' '" + copy + "'").c_str()), 0);
+    argv.back() = copy;
     ASSERT_EQ(chown(runtime.c_str(), 65534, 65534), 0);
     argv.insert(argv.begin(),
                 {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The real program under kwin_wayland 5.27, natively, at a fractional scale: kwin nested in
 // a private Xvfb, which gives it a seat driven by xdotool there, and read off that screen.
-// kwin offers wp_fractional_scale_v1 and honours a client's own decorations.
+// kwin honours a client's own decorations.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,20 +78,20 @@ TEST(SpotsOnKWin, DrawsInDevicePixelsAtAFractionalScale) {
   EXPECT_EQ(host.Pixel(29, 16), kBlack);
   EXPECT_EQ(host.Pixel(0, 1), kBlack) << "no title bar or border";
   // kwin sends the pointer in whole points: a click lands on a device pixel that a whole
-  // point starts, as 600, 510 (400, 340 points) is.
-  ASSERT_EQ(host.Xdotool("mousemove 600 510"), 0);
+  // point starts, as 1500, 510 (1000, 340 points) is. Beyond 1280, where a window of 1280 by
+  // 720 points ends unless it is scaled.
+  ASSERT_EQ(host.Xdotool("mousemove 1500 510"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_EQ(host.Xdotool("click 1"), 0);
   // Left of and above the centre, where kwin's pointer, drawn from its tip down and right,
   // is not.
-  ASSERT_TRUE(host.WaitForPixel(550, 510, 0x7F7F7F)) << "50 left of the centre";
-  EXPECT_EQ(host.Pixel(501, 510), 0x030303u) << "the rim";
-  EXPECT_EQ(host.Pixel(500, 510), kBlack) << "and no further";
-  EXPECT_EQ(host.Pixel(600, 460), 0x7F7F7Fu) << "50 above the centre";
-  EXPECT_EQ(host.Pixel(600, 411), 0x030303u) << "the rim at the top";
-  EXPECT_EQ(host.Pixel(600, 410), kBlack);
-  EXPECT_NE(spots.Errors().find("preferred_scale(180)"), std::string::npos)
-      << "natively, at the scale kwin prefers for it";
+  ASSERT_TRUE(host.WaitForPixel(1450, 510, 0x7F7F7F)) << "50 left of the centre";
+  EXPECT_EQ(host.Pixel(1401, 510), 0x030303u) << "the rim";
+  EXPECT_EQ(host.Pixel(1400, 510), kBlack) << "and no further";
+  EXPECT_EQ(host.Pixel(1500, 460), 0x7F7F7Fu) << "50 above the centre";
+  EXPECT_EQ(host.Pixel(1500, 411), 0x030303u) << "the rim at the top";
+  EXPECT_EQ(host.Pixel(1500, 410), kBlack);
+  EXPECT_NE(spots.Errors().find(".get_toplevel("), std::string::npos) << "a Wayland toplevel";
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 

@@ -47,7 +47,11 @@ TEST(SpotsOnMutterWayland, IsNativeBorderlessAndExact) {
     for (int i = 0;
          i < 2000 && stat((runtime + "/" + socket).c_str(), &st) != 0 && mutter.Running(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(mutter.Running()) << ReadFile(runtime + "/mutter.log");
+    const std::string log = ReadFile(runtime + "/mutter.log");
+    // mutter 47 and later have no nested mode; their Wayland sessions are tried by hand.
+    if (!mutter.Running() && log.find("Unknown option --nested") != std::string::npos)
+      GTEST_SKIP() << "this mutter has no nested mode: " << log;
+    ASSERT_TRUE(mutter.Running()) << log;
     // The pointer where mutter's arrow hides none of the panel.
     host.Xdotool("mousemove 500 500");
     SpotsWindow spots(

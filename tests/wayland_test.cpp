@@ -127,8 +127,11 @@ TEST_P(SpotsOnWayland, PlacesSpotsUnderThePointerSwitchesAndClears) {
 TEST_P(SpotsOnWayland, KeepsEverySpotThroughQuickClicks) {
   // Eight places 220 and 230 apart: more than the spacing rule asks.
   auto place = [](int i) { return std::pair{110 + i % 4 * 220, 250 + i / 4 * 230}; };
-  std::string clicks;
-  for (int i = 0; i < 8; ++i)
+  // As a user does: the pointer enters the window first; then the clicks, one after another.
+  Send("mousemove " + std::to_string(place(0).first) + " " + std::to_string(top + place(0).second));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::string clicks = "click 1";
+  for (int i = 1; i < 8; ++i)
     clicks += " mousemove " + std::to_string(place(i).first) + " " +
               std::to_string(top + place(i).second) + " click 1";
   Send(clicks);
