@@ -251,6 +251,9 @@ TEST_F(SpotsWindowTest, SpotsStayVisibleWhenAnotherWindowCoveredThem) {
 
 TEST_F(SpotsWindowTest, AfterAnySizesEverySpotShowsAsItWasDrawn) {
   Click(300, 300);
+  // Seen before the key, as a user sees it: a window manager may replay a click it took for
+  // focus after a key that came later.
+  ASSERT_TRUE(x.WaitForPixel(300, 300, kWhite));
   Key("1");
   Click(700, 500);  // cyan, and partly outside the smaller size below
   ASSERT_TRUE(x.WaitForPixel(700, 500, kCyan));
