@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -239,6 +240,26 @@ TEST(SpotsOverTcp, ShowsItsPictureWithoutSharedMemoryAndLeavesNoSegment) {
   EXPECT_TRUE(SegmentsOf(spots.Process().Pid()).empty());
   EXPECT_FALSE(MapsItsPictureByDescriptor(spots.Process().Pid()));
   EXPECT_EQ(spots.Errors(), "");
+}
+
+// Where the picture goes by a segment's id (here over TCP, where no descriptor passes), the
+// segment is removed from the list as soon as it is mapped, with the ending signals held
+// until then: a SIGTERM, SIGINT or SIGHUP at any moment of the start leaves none behind.
+TEST(SpotsOverTcp, LeavesNoSegmentWhenEndedAtAnyMomentOfItsStart) {
+  XSession x(1024, 768, {.window_manager = false, .server_args = {"-listen", "tcp"}});
+  ASSERT_TRUE(x.Ok());
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  std::vector<pid_t> ended;
+  for (int i = 0; i < 90; ++i) {
+    SpotsWindow spots(x, "tcp-ended", {"DISPLAY=127.0.0.1" + x.Name()});
+    // A quarter of a millisecond later each time: through the connection, the window and
+    // its first picture.
+    std::this_thread::sleep_for(std::chrono::microseconds(250 * i));
+    spots.Process().Signal(signals[i % 3]);
+    spots.Process().Wait(5000);
+    ended.push_back(spots.Process().Pid());
+  }
+  for (const pid_t pid : ended) EXPECT_TRUE(SegmentsOf(pid).empty()) << "left by " << pid;
 }
 
 }  // namespace
