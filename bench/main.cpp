@@ -55,6 +55,9 @@ std::vector<Goal> Goals() {
       {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
       {"server work spot vs frame", "BM_ServerShowsSpot", "BM_ServerShowsFrame", nullptr, true,
        0.05},
+      // No ratio: what another client waits at most, in ms, from Spots' map on, at 8K.
+      {"another client's longest wait from the map on (8K), ms", "BM_LongestWaitSpots_8K", "",
+       "longest_wait_ms", true, 1},
   };
   // The window's, at each size: against the same job on bare XCB and on bare Xlib, with its
   // pages given as Spots' are, or not, and beside a lean SDL2 program that does it.

@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -159,6 +160,60 @@ void StartUp(benchmark::State& state, const Size& size, const Program& program) 
     state.SetIterationTime(Seconds(start));
     Stop(screen, std::move(child));
   }
+}
+
+// The longest that another client waits for the server from the moment Spots' window is
+// mapped until 200 ms after its first frame shows, while the black around it follows: one
+// request that fills a whole 8K window holds every other client, a compositor among them,
+// for as long as the fill takes, and the first frame with them. Mapping a window of 8K holds
+// them too, for any program: the wait counts from the map's end, which Spots waits for
+// before it puts anything. (A program that puts and fills without that wait, as the XCB
+// floor does, would have it all counted before the map is known: no yardstick here.)
+void LongestWait(benchmark::State& state, const Size& size, const Program& program) {
+  XSession& screen = Screen(size);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
+  Display* watcher = XOpenDisplay(screen.Name().c_str());
+  if (watcher == nullptr) return state.SkipWithError("no X display");
+  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+  XSync(watcher, False);
+  for (auto _ : state) {
+    auto child = std::make_unique<ChildProcess>(std::vector<std::string>{program.path},
+                                                std::vector<std::string>{screen.EnvDisplay()});
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    bool mapped = false;
+    while (!mapped && Clock::now() < end) {
+      while (!mapped && XPending(watcher) > 0) {
+        XEvent e;
+        XNextEvent(watcher, &e);
+        mapped = e.type == MapNotify;
+      }
+      if (!mapped) std::this_thread::sleep_for(std::chrono::microseconds(kPollUs));
+    }
+    screen.Pixel(0, 2);  // answered once the map is done
+    double longest = 0;
+    std::chrono::steady_clock::time_point seen{};
+    while (Clock::now() < end &&
+           (seen == Clock::time_point{} || Clock::now() - seen < std::chrono::milliseconds(200))) {
+      const auto asked = Clock::now();
+      const std::uint32_t pixel = screen.Pixel(0, 2);  // one round trip
+      longest = std::max(longest, Seconds(asked));
+      if (seen == Clock::time_point{} && pixel == program.first_frame) seen = Clock::now();
+      std::this_thread::sleep_for(std::chrono::microseconds(kPollUs));
+    }
+    if (!mapped || seen == Clock::time_point{}) {
+      XCloseDisplay(watcher);
+      return state.SkipWithError("no first frame");
+    }
+    state.SetIterationTime(longest);
+    state.counters["longest_wait_ms"] = longest * 1000;
+    Stop(screen, std::move(child));
+    while (XPending(watcher) > 0) {  // the unmaps of its going
+      XEvent e;
+      XNextEvent(watcher, &e);
+    }
+  }
+  XCloseDisplay(watcher);
 }
 
 long PeakRssKb(pid_t pid) {
@@ -418,6 +473,16 @@ constexpr MemoryRun kMemoryRuns[] = {
     {"BM_PeakRssFloor", &kFloor},
     {"BM_PeakRssUntouchedFloor", &kUntouchedFloor},
 };
+
+void BM_LongestWaitSpots_8K(benchmark::State& state) {
+  LongestWait(state, k8K, kSpots);
+}
+BENCHMARK(BM_LongestWaitSpots_8K)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
   for (const Size* size : {&k1080p, &k8K}) {
