@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/steady_clock.h"
+
 namespace {
 
 constexpr std::uint32_t kSound = 1;  // the id of the program's one sound
@@ -61,4 +63,9 @@ bool TSoundTheme::Playing() {
 bool TSoundTheme::Play(const char* event) {
   return Open() &&
          Library()->play(context_, kSound, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS;
+}
+
+bool TThemeBell::Ring() {
+  return rule_.Ring(SteadyMs(), {.Playing = [this] { return sounds_.Playing(); },
+                                 .Play = [this] { return sounds_.Play("bell-window-system"); }});
 }

@@ -3,6 +3,8 @@
 // session (PulseAudio, PipeWire, ALSA).
 #pragma once
 
+#include "platform/bell.h"
+
 struct ca_context;
 
 class TSoundTheme {
@@ -23,4 +25,17 @@ class TSoundTheme {
   bool Open();
 
   ca_context* context_ = nullptr;
+};
+
+// The sound theme's bell as every platform rings it: its "bell-window-system" sound, under
+// the theme's rule (a sound still playing stands for the next bells; a failure is not tried
+// again for a while).
+class TThemeBell {
+ public:
+  // True when it sounded, or still sounds.
+  bool Ring();
+
+ private:
+  TSoundTheme sounds_;
+  TThemeBellRule rule_;
 };

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,7 @@
 #include "platform/linux/sound_theme.h"
 #include "platform/loop.h"
 #include "platform/platform.h"
+#include "platform/steady_clock.h"
 #include "platform/wayland/wayland_display.h"
 #include "platform/wayland/wayland_input.h"
 #include "platform/wayland/wayland_picture.h"
@@ -126,15 +126,8 @@ struct TWaylandSession {
 
   TWindow main;
   TWindow* box = nullptr;  // while an error box is up
-  TSoundTheme sounds;
-  TThemeBellRule theme_rule;
+  TThemeBell theme_bell;
 };
-
-std::uint64_t SteadyMs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 TWindow* WindowOf(TWaylandSession& s, wl_surface* surface) {
   if (surface == nullptr) return nullptr;
@@ -812,13 +805,7 @@ class WaylandDesktop : public TDesktop {
 
   // Wayland has no bell: the sound theme's, else the terminal's.
   void Bell() override {
-    RingBell({.SoundTheme =
-                  [this] {
-                    return s_.theme_rule.Ring(
-                        SteadyMs(),
-                        {.Playing = [this] { return s_.sounds.Playing(); },
-                         .Play = [this] { return s_.sounds.Play("bell-window-system"); }});
-                  },
+    RingBell({.SoundTheme = [this] { return s_.theme_bell.Ring(); },
               .WindowSystem = {},
               .Terminal = RingTerminalBell});
   }

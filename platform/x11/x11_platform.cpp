@@ -7,7 +7,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <new>
@@ -18,6 +17,7 @@
 #include "platform/linux/sound_theme.h"
 #include "platform/loop.h"
 #include "platform/platform.h"
+#include "platform/steady_clock.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_events.h"
 #include "platform/x11/x11_picture.h"
@@ -52,15 +52,8 @@ struct TX11Session {
   TX11FormWindow* box = nullptr;  // while an error box is up
   // The main window's events other than input that came while a box was up: theirs after.
   std::deque<XEvent> held_back;
-  TSoundTheme sounds;
-  TThemeBellRule theme_rule;
+  TThemeBell theme_bell;
 };
-
-std::uint64_t SteadyMs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 // The keys' names and the modifiers of Alt and Num Lock, as the server describes them now.
 void ReadKeyboard(TX11Session& s) {
@@ -359,13 +352,7 @@ class X11Desktop : public TDesktop {
   explicit X11Desktop(TX11Session& s) : s_(s) {}
 
   void Bell() override {
-    RingBell({.SoundTheme =
-                  [this] {
-                    return s_.theme_rule.Ring(
-                        SteadyMs(),
-                        {.Playing = [this] { return s_.sounds.Playing(); },
-                         .Play = [this] { return s_.sounds.Play("bell-window-system"); }});
-                  },
+    RingBell({.SoundTheme = [this] { return s_.theme_bell.Ring(); },
               .WindowSystem =
                   [this] {
                     RingX11Bell({.display = s_.screen.display});
