@@ -107,10 +107,10 @@ class ProtocolLog {
 struct Weston {
   explicit Weston(int scale)
       : host(kWidth, kHeight, {.window_manager = false}),
-        runtime(TempPath("wayland-bench-" + std::to_string(scale))),
+        folder("wayland-bench-" + std::to_string(scale)),
+        runtime(folder.Path()),
         socket("spots-bench-" + std::to_string(getpid()) + "-" + std::to_string(scale)) {
     if (!host.Ok()) return;
-    mkdir(runtime.c_str(), 0700);
     server = std::make_unique<ChildProcess>(
         std::vector<std::string>{
             "weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so",
@@ -128,16 +128,13 @@ struct Weston {
     host.Xdotool("mousemove 0 0");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ~Weston() {
-    server.reset();
-    std::system(("rm -rf '" + runtime + "'").c_str());
-  }
   bool Ok() { return host.Ok() && server != nullptr && server->Running(); }
   std::vector<std::string> ClientEnv() const {
     return {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime};
   }
 
   XSession host;
+  ScratchFolder folder;  // goes once weston has
   std::string runtime, socket;
   std::unique_ptr<ChildProcess> server;
   std::unique_ptr<ProtocolLog> log;

@@ -4,7 +4,6 @@
 // there, and the program is read off that screen. cage refuses to run as root: as root, the
 // test runs it, and so the program, as nobody.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,12 +19,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
 TEST(SpotsInCage, IsNativeAndExact) {
   XSession host(1024, 768, {.window_manager = false});
   ASSERT_TRUE(host.Ok());
-  const std::string runtime = TempPath("cage");
-  mkdir(runtime.c_str(), 0700);
-  struct Removed {
-    const std::string& path;
-    ~Removed() { std::system(("rm -rf '" + path + "'").c_str()); }
-  } removed{runtime};
+  const ScratchFolder folder("cage");
+  const std::string& runtime = folder.Path();
   std::vector<std::string> argv{"cage", "--", SPOTS_PROGRAM};
   if (geteuid() == 0) {
     // nobody may not reach the build's folder (under /root, say): it runs a copy of its own.

@@ -20,8 +20,7 @@ class KWin {
  public:
   // Its output is the host's screen in device pixels, and that divided by `scale` in points.
   KWin(XSession& host, const char* scale, int points_width, int points_height)
-      : runtime_(TempPath("kwin")), socket_("spots-kwin-" + std::to_string(getpid())) {
-    mkdir(runtime_.c_str(), 0700);
+      : runtime_(folder_.Path()), socket_("spots-kwin-" + std::to_string(getpid())) {
     // A copy of its own: the installed one carries a file capability, which a container may
     // refuse to exec; kwin needs it only to raise its own limits.
     const std::string kwin = runtime_ + "/kwin_wayland";
@@ -42,10 +41,6 @@ class KWin {
          i < 2000 && stat((runtime_ + "/" + socket_).c_str(), &st) != 0 && kwin_->Running(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ~KWin() {
-    kwin_.reset();
-    std::system(("rm -rf '" + runtime_ + "'").c_str());
-  }
   KWin(const KWin&) = delete;
   KWin& operator=(const KWin&) = delete;
 
@@ -57,6 +52,7 @@ class KWin {
   }
 
  private:
+  ScratchFolder folder_{"kwin"};  // goes once kwin has
   std::string runtime_, socket_;
   std::unique_ptr<ChildProcess> kwin_;
 };

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "spots_window.h"
@@ -20,12 +19,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
 TEST(SpotsOnMutterWayland, IsNativeBorderlessAndExact) {
   XSession host(1024, 768, {.window_manager = false});
   ASSERT_TRUE(host.Ok());
-  const std::string runtime = TempPath("mutter-wayland");
-  mkdir(runtime.c_str(), 0700);
-  struct Removed {
-    const std::string& path;
-    ~Removed() { std::system(("rm -rf '" + path + "'").c_str()); }
-  } removed{runtime};
+  const ScratchFolder folder("mutter-wayland");
+  const std::string& runtime = folder.Path();
   const std::string socket = "spots-mutter-" + std::to_string(getpid());
   {
     ChildProcess bus(

@@ -6,7 +6,6 @@
 // as nobody.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,9 +36,7 @@ struct Shot {
 class Sway {
  public:
   // `more`: further lines of its configuration.
-  explicit Sway(const std::string& scale, const std::string& more = "")
-      : runtime_(TempPath("sway")) {
-    mkdir(runtime_.c_str(), 0700);
+  explicit Sway(const std::string& scale, const std::string& more = "") : runtime_(folder_.Path()) {
     {
       std::ofstream config(runtime_ + "/config");
       config << "output * resolution " << kWidth << "x" << kHeight << " scale " << scale << "\n"
@@ -66,10 +63,6 @@ class Sway {
     }
     // The host's pointer and sway's agree from here.
     host_.Xdotool("mousemove 0 0");
-  }
-  ~Sway() {
-    sway_.reset();
-    std::system(("rm -rf '" + runtime_ + "'").c_str());
   }
   Sway(const Sway&) = delete;
   Sway& operator=(const Sway&) = delete;
@@ -145,6 +138,7 @@ class Sway {
   }
 
   XSession host_{kWidth, kHeight, {.window_manager = false}};
+  ScratchFolder folder_{"sway"};  // goes once sway has
   std::string runtime_, socket_, ipc_;
   std::unique_ptr<ChildProcess> sway_;
 };

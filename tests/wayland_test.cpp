@@ -20,8 +20,7 @@ struct Compositor {
   // `ini`: lines of weston.ini, the keyboard's section among them.
   Compositor(XSession& host, bool xwayland, const char* backend = "x11-backend.so", int scale = 1,
              const std::string& ini = "")
-      : runtime(TempPath("xdg")), socket("spots-test-" + std::to_string(getpid())) {
-    mkdir(runtime.c_str(), 0700);
+      : runtime(folder.Path()), socket("spots-test-" + std::to_string(getpid())) {
     {
       std::ofstream config(runtime + "/weston.ini");
       config << ini;
@@ -46,10 +45,6 @@ struct Compositor {
       for (int i = 0; i < 1000 && (host.Pixel(host.Width() / 2, 5) & 0xFFFFFF) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ~Compositor() {
-    weston.reset();
-    std::system(("rm -rf '" + runtime + "'").c_str());
-  }
   bool Ready(bool xwayland) {
     struct stat st {};
     if (stat((runtime + "/" + socket).c_str(), &st) != 0) return false;
@@ -66,6 +61,7 @@ struct Compositor {
     if (!x_display.empty()) return {"DISPLAY=" + x_display, "WAYLAND_DISPLAY"};
     return {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime};
   }
+  ScratchFolder folder{"xdg"};  // goes last, once weston has
   std::string runtime, socket, x_display;
   std::unique_ptr<ChildProcess> weston;
 };

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +118,14 @@ std::string TempPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/spots-test-" +
          std::to_string(getpid()) + "-" + name;
+}
+
+ScratchFolder::ScratchFolder(const std::string& name) : path_(TempPath(name)) {
+  mkdir(path_.c_str(), 0700);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::system(("rm -rf '" + path_ + "'").c_str());
 }
 
 namespace {

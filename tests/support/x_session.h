@@ -57,6 +57,21 @@ std::string ReadFile(const std::string& path);
 // A path for the test's own scratch file.
 std::string TempPath(const std::string& name);
 
+// A folder of the test's own at TempPath(name), for its owner alone (a runtime folder, say),
+// removed with all in it when the object goes.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 class XSession {
  public:
   XSession(int width, int height, XSessionOptions options = {});
