@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "ui/canvas.h"
@@ -89,6 +91,83 @@ TEST_F(CanvasTest, LinesFromFarOutsideDrawOnlyTheirVisiblePart) {
   canvas.MoveTo(INT_MIN, INT_MIN);
   canvas.LineTo(INT_MAX, INT_MAX);  // passes the image's corner diagonally
   EXPECT_EQ(static_cast<TColor>(canvas.Pixels[0][0]), clBlack);
+}
+
+// Each step i of a line lies at offset floor((2 i minor + major - 1) / (2 major)) across its
+// major axis. Lines that start outside the image pick up that offset at their first visible
+// step; steep, shallow, backward and axis-aligned ones each follow it to the pixel, and the
+// box said to have changed is the box of what they drew.
+TEST_F(CanvasTest, LinesFollowTheRoundingRuleFromWhereverTheyEnterTheImage) {
+  struct Case {
+    const char* name;
+    int x0, y0, x1, y1;
+  };
+  for (const auto& c : {Case{"shallow", 0, 1, 19, 8},
+                        {"shallow, from far left", -1000, -300, 40, 9},
+                        {"steep, from above", 14, -37, 2, 11},
+                        {"steep upward, from below", 3, 500, 17, -2},
+                        {"backward, from the right", 95, 11, -4, 2},
+                        {"diagonal", -5, -5, 30, 30},
+                        {"a third of a step", -7, 0, 29, 12},
+                        {"along a row, from outside", 30, 4, -30, 4},
+                        {"down a column, from outside", 6, -9, 6, 5},
+                        {"a column off the image", 25, 0, 25, 11},
+                        {"one pixel", 4, 4, 5, 4}}) {
+    canvas.Brush->Color = kMark;
+    canvas.FillRect(canvas.ClipRect());
+    canvas.TakeChanged();
+    canvas.Pen->Color = clBlack;
+    canvas.MoveTo(c.x0, c.y0);
+    canvas.LineTo(c.x1, c.y1);
+    const long long dx = c.x1 - c.x0, dy = c.y1 - c.y0;
+    const bool x_major = std::llabs(dx) >= std::llabs(dy);
+    const long long major = x_major ? std::llabs(dx) : std::llabs(dy);
+    const long long minor = x_major ? std::llabs(dy) : std::llabs(dx);
+    std::vector<std::string> want(12, std::string(20, '.'));
+    TRect box;
+    for (long long i = 0; i < major; ++i) {
+      const long long offset = (2 * i * minor + major - 1) / (2 * major);
+      const long long along = i * ((x_major ? dx : dy) < 0 ? -1 : 1);
+      const long long across = offset * ((x_major ? dy : dx) < 0 ? -1 : 1);
+      const long long px = c.x0 + (x_major ? along : across);
+      const long long py = c.y0 + (x_major ? across : along);
+      if (px < 0 || py < 0 || px >= 20 || py >= 12) continue;
+      want[static_cast<std::size_t>(py)][static_cast<std::size_t>(px)] = 'x';
+      box = Union(box, {static_cast<int>(px), static_cast<int>(py), static_cast<int>(px) + 1,
+                        static_cast<int>(py) + 1});
+    }
+    for (int y = 0; y < 12; ++y)
+      EXPECT_EQ(Row(y, clBlack), want[static_cast<std::size_t>(y)]) << c.name << ", row " << y;
+    EXPECT_EQ(canvas.TakeChanged().Bounds(), box) << c.name;
+    EXPECT_EQ(canvas.PenPos(), (TPoint{c.x1, c.y1})) << c.name;
+  }
+}
+
+// Text cut by the image's left or right edge at every column of a cell keeps, pixel for
+// pixel, what the uncut text has there.
+TEST(TCanvas, TextCutAtAnyColumnOfACellKeepsItsPixels) {
+  const std::string text = "8#0";
+  TPixelImage whole_image(40, 16);
+  TCanvas whole(whole_image);
+  whole.Brush->Color = RGB(0, 0, 128);
+  whole.Font->Color = clWhite;
+  whole.TextOut(10, 0, text);
+  for (int cut = 0; cut < 3 * builtin_font::Advance; ++cut) {
+    for (const bool at_left : {true, false}) {
+      // The text at x from 10 on, in an image that starts or ends inside it.
+      const int left = at_left ? 10 + cut : 0;
+      TPixelImage image(at_left ? 40 - left : 10 + cut, 16);
+      TCanvas canvas(image);
+      canvas.Brush->Color = RGB(0, 0, 128);
+      canvas.Font->Color = clWhite;
+      canvas.TextOut(10 - left, 0, text);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < image.Width(); ++x)
+          ASSERT_EQ(image.Row(y)[x], x + left < 10 ? BlackPixel : whole_image.Row(y)[x + left])
+              << (at_left ? "cut at the left, " : "cut at the right, ") << cut << ": " << x << ","
+              << y;
+    }
+  }
 }
 
 TEST_F(CanvasTest, TextIsOpaqueInCellsOfOneAdvance) {

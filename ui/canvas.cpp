@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #if defined(__SSE2__)
@@ -44,21 +45,36 @@ struct ShapeOnImage {
   int first_drawn = -1, last_drawn = -1;  // rows from the first drawn
 };
 
-// Each visible run, masked: inlined into the code of each processor, with its row code.
+// Each visible run, masked: inlined into the code of each processor, with its row code. What
+// the rows need is read into locals first, so that the pixel stores, which the compiler must
+// assume may alias the shape's fields, do not make it read them again for every row.
 template <class Row>
 __attribute__((always_inline)) inline void MaskRuns(ShapeOnImage& s, Row row) {
-  for (int k = 0; k < s.rows; ++k) {
-    const auto [from, to] = s.runs[k];
-    const long long a = std::max<long long>(s.x + from, 0);
-    const long long b = std::min<long long>(s.x + to, s.image_width);
+  TPixel* image_row = s.row;
+  const std::uint8_t* greys = s.greys;
+  const std::ptrdiff_t pitch = s.pitch;
+  const std::size_t greys_pitch = s.greys_pitch;
+  const std::pair<int, int>* runs = s.runs;
+  const int rows = s.rows;
+  const long long x = s.x, image_width = s.image_width;
+  const TPixel mask = s.mask;
+  long long drawn_left = s.drawn_left, drawn_right = s.drawn_right;
+  int first_drawn = -1, last_drawn = -1;
+  for (int k = 0; k < rows; ++k, image_row += pitch, greys += greys_pitch) {
+    const auto [from, to] = runs[k];
+    const long long a = std::max<long long>(x + from, 0);
+    const long long b = std::min<long long>(x + to, image_width);
     if (a >= b) continue;
-    row(s.row + k * s.pitch + a, s.greys + k * s.greys_pitch + (a - s.x), static_cast<int>(b - a),
-        s.mask);
-    s.drawn_left = std::min(s.drawn_left, a);
-    s.drawn_right = std::max(s.drawn_right, b);
-    if (s.first_drawn < 0) s.first_drawn = k;
-    s.last_drawn = k;
+    row(image_row + a, greys + (a - x), static_cast<int>(b - a), mask);
+    drawn_left = std::min(drawn_left, a);
+    drawn_right = std::max(drawn_right, b);
+    if (first_drawn < 0) first_drawn = k;
+    last_drawn = k;
   }
+  s.drawn_left = drawn_left;
+  s.drawn_right = drawn_right;
+  s.first_drawn = first_drawn;
+  s.last_drawn = last_drawn;
 }
 
 __attribute__((target_clones("avx2", "default"))) void MaskShapePortable(ShapeOnImage& s) {
@@ -160,6 +176,15 @@ void StreamRow(TPixel* dst, int n, TPixel p) {
 #endif
 }
 
+// Four pixels of a text's row: paper where the bit of `bits` that each lane names is clear,
+// paper ^ ink_diff where it is set.
+using Four = TPixel __attribute__((vector_size(16)));
+static_assert(builtin_font::Advance == 7);
+inline Four PaperOrInk(TPixel paper, TPixel ink_diff, unsigned bits, Four lane_bits) {
+  const Four set = reinterpret_cast<Four>(((Four{} + bits) & lane_bits) != 0);
+  return paper ^ (ink_diff & set);
+}
+
 // Fills rectangles that lie inside the image.
 void FillRects(TPixelImage& image, std::span<const TRect> rects, TPixel p) {
   std::size_t bytes = 0;
@@ -210,24 +235,36 @@ int TCanvas::TextWidth(std::string_view text) const {
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   const TPixel ink = PixelFromColor(ColorToRGB(font_.Color));
   const TPixel paper = PixelFromColor(ColorToRGB(brush_.Color));
+  const TPixel ink_diff = ink ^ paper;
   const long long right = static_cast<long long>(x) + TextWidth(text);
   const TRect cells = Intersect(
       {x, y, ClampToInt(right), ClampToInt(static_cast<long long>(y) + builtin_font::CellHeight)},
       image_.Bounds());
   const auto first =
       static_cast<std::size_t>((static_cast<long long>(cells.Left) - x) / builtin_font::Advance);
-  for (int py = cells.Top; py < cells.Bottom; ++py) {
-    TPixel* row = image_.Row(py);
-    for (std::size_t k = first; k < text.size(); ++k) {
-      const long long left = x + static_cast<long long>(k) * builtin_font::Advance;
-      if (left >= cells.Right) break;
-      const unsigned bits = builtin_font::GlyphRow(text[k], py - y);
-      for (int column = 0; column < builtin_font::Advance; ++column) {
-        const long long px = left + column;
-        if (px < cells.Left) continue;
-        if (px >= cells.Right) break;
-        row[px] = bits >> column & 1u ? ink : paper;
+  // A character at a time, its visible columns found once.
+  const std::ptrdiff_t pitch = image_.Height() > 1 ? image_.Row(1) - image_.Row(0) : 0;
+  for (std::size_t k = first; !cells.IsEmpty() && k < text.size(); ++k) {
+    const long long left = x + static_cast<long long>(k) * builtin_font::Advance;
+    if (left >= cells.Right) break;
+    const int from = static_cast<int>(std::max<long long>(cells.Left - left, 0));
+    const int to = static_cast<int>(std::min<long long>(cells.Right - left, builtin_font::Advance));
+    const std::uint8_t* rows = builtin_font::Glyph(text[k]) + (cells.Top - y);
+    TPixel* at = image_.Row(cells.Top) + (left + from);
+    for (int py = cells.Top; py < cells.Bottom; ++py, at += pitch) {
+      const unsigned bits = *rows++;
+      if (to - from == builtin_font::Advance) {
+        // A whole cell's row as two vectors of four that overlap by a pixel, each pixel
+        // chosen by its bit's mask.
+        const Four low = PaperOrInk(paper, ink_diff, bits, Four{1, 2, 4, 8});
+        const Four high = PaperOrInk(paper, ink_diff, bits, Four{8, 16, 32, 64});
+        std::memcpy(at, &low, sizeof low);
+        std::memcpy(at + builtin_font::Advance - 4, &high, sizeof high);
+        continue;
       }
+      // Chosen by mask, not by branch: a glyph's bits cannot be predicted.
+      for (int column = 0; column < to - from; ++column)
+        at[column] = paper ^ (ink_diff & (0u - (bits >> (from + column) & 1u)));
     }
   }
   Changed(cells);
@@ -256,19 +293,58 @@ void TCanvas::LineTo(int x, int y) {
     last = std::min(last, start);
   }
   const TPixel p = PixelFromColor(ColorToRGB(pen_.Color));
-  TRect drawn;
+  if (first > last) {
+    pen_pos_ = {x, y};
+    return;
+  }
+  if (minor == 0) {  // along a row or a column: its pixels are known without stepping
+    const long long across = x_major ? y0 : x0;
+    const long long low = std::min(start + s_major * first, start + s_major * last);
+    const long long high = std::max(start + s_major * first, start + s_major * last) + 1;
+    if (across >= 0 && across < (x_major ? image_.Height() : image_.Width())) {
+      TRect line = x_major ? TRect{static_cast<int>(low), static_cast<int>(across),
+                                   static_cast<int>(high), static_cast<int>(across) + 1}
+                           : TRect{static_cast<int>(across), static_cast<int>(low),
+                                   static_cast<int>(across) + 1, static_cast<int>(high)};
+      if (x_major)
+        std::fill(image_.Row(line.Top) + line.Left, image_.Row(line.Top) + line.Right, p);
+      else
+        for (int py = line.Top; py < line.Bottom; ++py) image_.Row(py)[line.Left] = p;
+      Changed(line);
+    }
+    pen_pos_ = {x, y};
+    return;
+  }
+  // The offset of step i is floor((2 i minor + major - 1) / (2 major)): divided once at the
+  // first step, then carried, as minor <= major moves it by at most 1 a step.
+  const long long twice_major = 2 * major, twice_minor = 2 * minor;
+  long long offset = 0, rest = major - 1;
+  if (first > 0) {  // a start outside the image; from inside, the division is known
+    const Int128 at_first = static_cast<Int128>(2) * first * minor + major - 1;
+    offset = static_cast<long long>(at_first / twice_major);
+    rest = static_cast<long long>(at_first % twice_major);
+  }
+  long long left = image_.Width(), top = image_.Height(), right = 0, bottom = 0;
   for (long long i = first; i <= last; ++i) {
-    const auto offset = static_cast<long long>((static_cast<Int128>(2) * i * minor + major - 1) /
-                                               (static_cast<Int128>(2) * major));
     const long long a = start + s_major * i;
     const long long b = (x_major ? y0 : x0) + s_minor * offset;
     const long long px = x_major ? a : b, py = x_major ? b : a;
-    if (!Inside(px, py)) continue;
-    image_.Row(static_cast<int>(py))[px] = p;
-    drawn = Union(drawn, {static_cast<int>(px), static_cast<int>(py), static_cast<int>(px) + 1,
-                          static_cast<int>(py) + 1});
+    if (Inside(px, py)) {
+      image_.Row(static_cast<int>(py))[px] = p;
+      left = std::min(left, px);
+      right = std::max(right, px + 1);
+      top = std::min(top, py);
+      bottom = std::max(bottom, py + 1);
+    }
+    rest += twice_minor;
+    if (rest >= twice_major) {
+      rest -= twice_major;
+      ++offset;
+    }
   }
-  Changed(drawn);
+  if (left < right)
+    Changed({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+             static_cast<int>(bottom)});
   pen_pos_ = {x, y};
 }
 

@@ -166,4 +166,8 @@ std::uint8_t GlyphRow(char c, int y) {
   return kTable[static_cast<unsigned char>(c)][static_cast<std::size_t>(y)];
 }
 
+const std::uint8_t* Glyph(char c) {
+  return kTable[static_cast<unsigned char>(c)].data();
+}
+
 }  // namespace builtin_font

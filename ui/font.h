@@ -12,5 +12,7 @@ inline constexpr int CellHeight = 16;  // character height 13 plus 3 of internal
 
 // Row y (0 = top of the cell) of character c: bit 0 is the cell's leftmost column.
 std::uint8_t GlyphRow(char c, int y);
+// All CellHeight rows of character c, from the top, as GlyphRow gives them.
+const std::uint8_t* Glyph(char c);
 
 }  // namespace builtin_font
