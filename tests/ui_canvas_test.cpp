@@ -291,6 +291,17 @@ TEST(TCanvas, AFillLargerThanTheCachesCoversExactlyItsRectangle) {
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) black += image.Row(y)[x] == BlackPixel;
   EXPECT_EQ(black, 1LL * kSide * kSide) << "a clear of it all, too";
+  // Small boxes starting and ending at every column of a 16-byte group: on a picture this
+  // large even a small black-out goes around the caches, and must leave none of them.
+  canvas.Brush->Color = clWhite;
+  for (int k = 0; k < 8; ++k) canvas.FillRect({k * 37 + k % 4, 5 + k, k * 37 + 9 + k, 9 + 2 * k});
+  canvas.Pixels[kSide - 1][kSide - 1] = clWhite;
+  canvas.Brush->Color = clBlack;
+  canvas.FillRect(canvas.ClipRect());
+  black = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) black += image.Row(y)[x] == BlackPixel;
+  EXPECT_EQ(black, 1LL * kSide * kSide) << "a small black-out on a large picture";
 }
 
 // A window that shows black itself needs to know which boxes were blacked and which drawn

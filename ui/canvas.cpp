@@ -163,6 +163,15 @@ const MaskShapeCode MaskShape = ChooseMaskShape();
 // one 30%; below this size plain stores are as fast or faster, and leave the pixels cached
 // for the show.
 constexpr std::size_t kStreamedFillAtLeast = std::size_t{24} << 20;
+// A black-out on a picture larger than that goes around the caches too, whatever its own
+// size: its rows lie a whole picture's row apart and were drawn a while ago, and at 8K plain
+// stores blacked 40 spots' rows at a third of the speed. On smaller pictures what was drawn
+// is often still cached, where plain stores are 3 times as fast as streamed ones.
+bool StreamsBlackOut(const TPixelImage& image) {
+  return static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()) *
+             sizeof(TPixel) >=
+         kStreamedFillAtLeast;
+}
 
 void StreamRow(TPixel* dst, int n, TPixel p) {
 #if defined(__SSE2__)
@@ -186,12 +195,13 @@ inline Four PaperOrInk(TPixel paper, TPixel ink_diff, unsigned bits, Four lane_b
 }
 
 // Fills rectangles that lie inside the image.
-void FillRects(TPixelImage& image, std::span<const TRect> rects, TPixel p) {
+void FillRects(TPixelImage& image, std::span<const TRect> rects, TPixel p,
+               std::size_t streamed_at_least = kStreamedFillAtLeast) {
   std::size_t bytes = 0;
   for (const TRect& r : rects)
     bytes +=
         static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()) * sizeof(TPixel);
-  const bool streamed = bytes >= kStreamedFillAtLeast;
+  const bool streamed = bytes >= streamed_at_least;
   for (const TRect& r : rects)
     for (int y = r.Top; y < r.Bottom; ++y) {
       TPixel* row = image.Row(y) + r.Left;
@@ -384,7 +394,7 @@ void TCanvas::BlackOut() {
     band = Intersect(band, image_.Bounds());
     blacked_.Add(band);
   }
-  FillRects(image_, bands, BlackPixel);
+  FillRects(image_, bands, BlackPixel, StreamsBlackOut(image_) ? 0 : kStreamedFillAtLeast);
   drawn_ = {};
 }
 
