@@ -307,17 +307,17 @@ TEST(SpotsStarting, WithTooFewDescriptorsSaysWhyInOneLine) {
   // With the fewest, the dynamic loader fails before the program runs (how few depends on
   // the descriptors the test itself passes on); from some number on it runs.
   for (int limit = 4; limit <= 10; ++limit) {
-    const std::string errors = TempPath("descriptors.stderr");
+    const TempFile errors("descriptors.stderr");
     ChildProcess spots(
         {"sh", "-c", "ulimit -n " + std::to_string(limit) + " && exec " SPOTS_PROGRAM},
-        {x.EnvDisplay()}, errors);
+        {x.EnvDisplay()}, errors.Path());
     const int code = spots.Wait(3000);
     if (code == -1 && spots.Running()) {  // it runs: that is fine too
       spots.Signal(SIGTERM);
       EXPECT_EQ(spots.Wait(kGenerous), 0) << limit;
       continue;
     }
-    const std::string said = ReadFile(errors);
+    const std::string said = ReadFile(errors.Path());
     if (code == 127 && said.find("error while loading shared libraries") != std::string::npos)
       continue;
     EXPECT_EQ(code, 1) << "with " << limit << " descriptors";
@@ -355,9 +355,9 @@ EndSection
 )";
 
 TEST(SpotsOnAMonitorUnplugged, MovesOntoTheOneThatRemainsWithoutAWindowManager) {
-  const std::string config = TempPath("dummy.conf");
-  { std::ofstream(config) << kDummyXorg; }
-  XSession x(1920, 1080, {.window_manager = false, .xorg_config = config});
+  const TempFile config("dummy.conf");
+  { std::ofstream(config.Path()) << kDummyXorg; }
+  XSession x(1920, 1080, {.window_manager = false, .xorg_config = config.Path()});
   if (!x.Ok()) GTEST_SKIP() << "no Xorg with the dummy driver here (it needs root)";
   x.Run("xrandr --fb 3840x1080 --output DUMMY0 --mode 3840x1080");
   x.Run("xrandr --setmonitor left 1920/508x1080/286+0+0 DUMMY0");
@@ -403,17 +403,18 @@ TEST(SpotsOnAnEightKScreen, ShowsEveryClickWhileItsFirstBlackFollows) {
 
 TEST(SpotsUnderMutter, ShowsItsPictureInPlaceAfterAModeChange) {
   if (std::system("command -v mutter >/dev/null") != 0) GTEST_SKIP() << "no mutter here";
-  const std::string config = TempPath("dummy.conf");
-  { std::ofstream(config) << kDummyXorg; }
-  XSession x(1920, 1080, {.window_manager = false, .xorg_config = config});
+  const TempFile config("dummy.conf");
+  { std::ofstream(config.Path()) << kDummyXorg; }
+  XSession x(1920, 1080, {.window_manager = false, .xorg_config = config.Path()});
   if (!x.Ok()) GTEST_SKIP() << "no Xorg with the dummy driver here (it needs root)";
-  ChildProcess mutter({"mutter", "--x11", "--replace"}, {x.EnvDisplay()}, TempPath("mutter.log"));
+  const TempFile mutter_log("mutter.log");
+  ChildProcess mutter({"mutter", "--x11", "--replace"}, {x.EnvDisplay()}, mutter_log.Path());
   bool managing = false;
   for (int i = 0; i < 1000 && !managing; ++i) {
     managing = x.Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
     if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (!managing) GTEST_SKIP() << "mutter did not start: " << ReadFile(TempPath("mutter.log"));
+  if (!managing) GTEST_SKIP() << "mutter did not start: " << ReadFile(mutter_log.Path());
   std::this_thread::sleep_for(std::chrono::seconds(1));  // its compositor up too
   SpotsWindow spots(x, "mutter");
   ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
@@ -440,7 +441,8 @@ TEST(SpotsOutOfMemory, SaysSoInOneLineWhereItsOwnAllocationFailsFirst) {
 #endif
   XSession x(640, 480);
   ASSERT_TRUE(x.Ok());
-  const std::string report = TempPath("allocations.report");
+  const TempFile report_file("allocations.report");
+  const std::string& report = report_file.Path();
   int own = 0;
   std::string libraries;
   // Every 7th call through start-up (about 300 allocations), then, more sparsely, on

@@ -5,7 +5,7 @@
 
 SpotsWindow::SpotsWindow(XSession& x, const std::string& name, std::vector<std::string> env,
                          std::vector<std::string> args)
-    : x_(x), errors_(TempPath(name + ".stderr")) {
+    : x_(x), errors_(name + ".stderr") {
   bool display = false, wayland = false, asan = false;
   for (const std::string& e : env) {
     display |= e == "DISPLAY" || e.starts_with("DISPLAY=");
@@ -21,7 +21,7 @@ SpotsWindow::SpotsWindow(XSession& x, const std::string& name, std::vector<std::
   env.push_back("LSAN_OPTIONS=suppressions=" SPOTS_LSAN_SUPPRESSIONS);
   if (!asan) env.push_back("ASAN_OPTIONS=allocator_may_return_null=1");
   args.insert(args.begin(), SPOTS_PROGRAM);
-  process_ = std::make_unique<ChildProcess>(args, env, errors_);
+  process_ = std::make_unique<ChildProcess>(args, env, errors_.Path());
 }
 
 std::vector<std::string> SpotsWindow::ErrorLines() const {

@@ -18,7 +18,7 @@ class SpotsWindow {
 
   ChildProcess& Process() { return *process_; }
   // What the program has written to stderr so far.
-  std::string Errors() const { return ReadFile(errors_); }
+  std::string Errors() const { return ReadFile(errors_.Path()); }
   // Its lines, without the line ends.
   std::vector<std::string> ErrorLines() const;
   // Waits until the panel shows; false after timeout_ms.
@@ -26,6 +26,6 @@ class SpotsWindow {
 
  private:
   XSession& x_;
-  std::string errors_;
+  TempFile errors_;  // after the process, which writes it until it is ended
   std::unique_ptr<ChildProcess> process_;
 };

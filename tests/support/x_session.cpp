@@ -71,7 +71,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0 && Running()) {
+  if (pid_ <= 0 || !Running()) return;
+  // Asked first, so that a server or a compositor removes its socket and lock files, and
+  // ends its Xwayland; a stopped child is woken to hear it. Made to, where it will not.
+  kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);
+  Wait(2000);
+  if (Running()) {
     kill(pid_, SIGKILL);
     Wait(2000);
   }
@@ -118,6 +124,10 @@ std::string TempPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/spots-test-" +
          std::to_string(getpid()) + "-" + name;
+}
+
+TempFile::~TempFile() {
+  std::remove(path_.c_str());
 }
 
 ScratchFolder::ScratchFolder(const std::string& name) : path_(TempPath(name)) {
@@ -177,6 +187,7 @@ XSession::XSession(int width, int height, XSessionOptions options)
     if (!AddCookie(auth, ":0", cookie)) return;
     auth_file_ = auth;
   }
+  if (!options.xorg_config.empty()) server_log_ = TempPath("xorg.log");
   server_ = fork();
   if (server_ == 0) {
     EndWithTheTest();
@@ -198,8 +209,7 @@ XSession::XSession(int width, int height, XSessionOptions options)
                                                 "+" + std::to_string(i * each) + "+0"});
     }
     if (!options.xorg_config.empty())
-      args = {"Xorg",     "-displayfd",        fd, "-config", options.xorg_config,
-              "-logfile", TempPath("xorg.log")};
+      args = {"Xorg", "-displayfd", fd, "-config", options.xorg_config, "-logfile", server_log_};
     args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
     args.insert(args.end(), options.server_args.begin(), options.server_args.end());
     if (options.server_of_another_user)
@@ -289,6 +299,7 @@ XSession::~XSession() {
   }
   KillServer();
   if (!auth_file_.empty()) std::remove(auth_file_.c_str());
+  if (!server_log_.empty()) std::remove(server_log_.c_str());
 }
 
 void XSession::KillServer() {
@@ -298,8 +309,17 @@ void XSession::KillServer() {
   connections_.clear();
   if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
   display_ = nullptr;
-  kill(server_, SIGKILL);
-  waitpid(server_, nullptr, 0);
+  // Asked first, so that it removes its socket and lock file; made to, where it will not.
+  kill(server_, SIGTERM);
+  bool ended = false;
+  for (int i = 0; i < 400 && !ended; ++i) {
+    ended = waitpid(server_, nullptr, WNOHANG) != 0;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ended) {
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+  }
   server_ = -1;
 }
 

@@ -57,6 +57,21 @@ std::string ReadFile(const std::string& path);
 // A path for the test's own scratch file.
 std::string TempPath(const std::string& name);
 
+// A file of the test's own at TempPath(name), removed when the object goes: a run of the
+// tests leaves nothing behind.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& name) : path_(TempPath(name)) {}
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // A folder of the test's own at TempPath(name), for its owner alone (a runtime folder, say),
 // removed with all in it when the object goes.
 class ScratchFolder {
@@ -141,6 +156,7 @@ class XSession {
   void* display_ = nullptr;  // Display*
   std::string name_;
   std::string auth_file_;
+  std::string server_log_;  // Xorg's, where it is the server
   std::string window_manager_;
   std::string wanted_window_manager_;
   int width_, height_;
