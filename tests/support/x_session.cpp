@@ -297,20 +297,24 @@ XSession::~XSession() {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
-  KillServer();
+  // Asked to end, it removes its socket and lock file itself.
+  EndServer(SIGTERM);
   if (!auth_file_.empty()) std::remove(auth_file_.c_str());
   if (!server_log_.empty()) std::remove(server_log_.c_str());
 }
 
 void XSession::KillServer() {
+  EndServer(SIGKILL);
+}
+
+void XSession::EndServer(int signal) {
   if (server_ <= 0) return;
   // Our own connections go first: Xlib would end this process when the server is gone.
   for (void* d : connections_) XCloseDisplay(static_cast<Display*>(d));
   connections_.clear();
   if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
   display_ = nullptr;
-  // Asked first, so that it removes its socket and lock file; made to, where it will not.
-  kill(server_, SIGTERM);
+  kill(server_, signal);
   bool ended = false;
   for (int i = 0; i < 400 && !ended; ++i) {
     ended = waitpid(server_, nullptr, WNOHANG) != 0;
@@ -319,6 +323,15 @@ void XSession::KillServer() {
   if (!ended) {
     kill(server_, SIGKILL);
     waitpid(server_, nullptr, 0);
+  }
+  // A server that was killed leaves its socket and lock file: they go after it, unless
+  // another server has taken the number since (its lock file then names that one).
+  const std::string number = name_.size() > 1 ? name_.substr(1) : "";
+  const std::string lock = "/tmp/.X" + number + "-lock";
+  const std::string pid = ReadFile(lock);
+  if (!number.empty() && std::atoi(pid.c_str()) == server_) {
+    std::remove(("/tmp/.X11-unix/X" + number).c_str());
+    std::remove(lock.c_str());
   }
   server_ = -1;
 }

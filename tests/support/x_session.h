@@ -147,10 +147,13 @@ class XSession {
   // Connects clients until the server takes no more; they go with the session.
   void FillWithClients();
 
-  // Ends the X server now, as a crash or the end of a session would.
+  // Ends the X server now, as a crash would.
   void KillServer();
 
  private:
+  // Sends the server `signal`, and SIGKILL where it has not ended 2 s later; then removes
+  // what a killed server leaves.
+  void EndServer(int signal);
   void StartWindowManager(const std::string& name);
 
   void* display_ = nullptr;  // Display*
