@@ -8,11 +8,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +176,21 @@ std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint32_t>((value * 255 + max / 2) / max);
 }
 
+// Whether a Unix socket at `path` exists that no one accepts connections on.
+bool NoOneListensAt(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool refused =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+      errno == ECONNREFUSED;
+  close(fd);
+  return refused;
+}
+
 }  // namespace
 
 XSession::XSession(int width, int height, XSessionOptions options)
@@ -324,14 +342,15 @@ void XSession::EndServer(int signal) {
     kill(server_, SIGKILL);
     waitpid(server_, nullptr, 0);
   }
-  // A server that was killed leaves its socket and lock file: they go after it, unless
-  // another server has taken the number since (its lock file then names that one).
-  const std::string number = name_.size() > 1 ? name_.substr(1) : "";
-  const std::string lock = "/tmp/.X" + number + "-lock";
-  const std::string pid = ReadFile(lock);
-  if (!number.empty() && std::atoi(pid.c_str()) == server_) {
-    std::remove(("/tmp/.X11-unix/X" + number).c_str());
-    std::remove(lock.c_str());
+  // A server that was killed leaves its socket (and any lock file) behind: they go after it,
+  // unless another server has taken the number since and answers there.
+  if (name_.size() > 1) {
+    const std::string number = name_.substr(1);
+    const std::string socket_path = "/tmp/.X11-unix/X" + number;
+    if (NoOneListensAt(socket_path)) {
+      std::remove(socket_path.c_str());
+      std::remove(("/tmp/.X" + number + "-lock").c_str());
+    }
   }
   server_ = -1;
 }
