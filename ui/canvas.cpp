@@ -253,15 +253,14 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   const auto first =
       static_cast<std::size_t>((static_cast<long long>(cells.Left) - x) / builtin_font::Advance);
   // A character at a time, its visible columns found once.
-  const std::ptrdiff_t pitch = image_.Height() > 1 ? image_.Row(1) - image_.Row(0) : 0;
   for (std::size_t k = first; !cells.IsEmpty() && k < text.size(); ++k) {
     const long long left = x + static_cast<long long>(k) * builtin_font::Advance;
     if (left >= cells.Right) break;
     const int from = static_cast<int>(std::max<long long>(cells.Left - left, 0));
     const int to = static_cast<int>(std::min<long long>(cells.Right - left, builtin_font::Advance));
     const std::uint8_t* rows = builtin_font::Glyph(text[k]) + (cells.Top - y);
-    TPixel* at = image_.Row(cells.Top) + (left + from);
-    for (int py = cells.Top; py < cells.Bottom; ++py, at += pitch) {
+    for (int py = cells.Top; py < cells.Bottom; ++py) {
+      TPixel* at = image_.Row(py) + (left + from);
       const unsigned bits = *rows++;
       if (to - from == builtin_font::Advance) {
         // A whole cell's row as two vectors of four that overlap by a pixel, each pixel
