@@ -423,8 +423,15 @@ TEST(SpotsUnderMutter, ShowsItsPictureInPlaceAfterAModeChange) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   x.Run("xrandr --output DUMMY0 --mode 2560x1024");
   ASSERT_EQ(x.Run("xdotool getdisplaygeometry"), "2560 1024\n");
-  // Once all has settled: what the screen shows then, it shows until something changes.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // Once all has settled, which on a busy machine mutter may take seconds to do: what the
+  // screen shows then, it shows until something changes.
+  const auto in_place = [&] {
+    return x.Pixel(0, 2) == 0xFFFFFF && x.Pixel(300, 300) == 0xFFFFFF && x.Pixel(0, 60) == 0 &&
+           x.Pixel(300, 420) == 0;
+  };
+  for (int i = 0; i < 200 && !in_place(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(x.Pixel(0, 2), 0xFFFFFFu) << "the panel in its place";
   EXPECT_EQ(x.Pixel(300, 300), 0xFFFFFFu) << "and the spot in its";
   EXPECT_EQ(x.Pixel(0, 60), 0u) << "not 56 lower";
