@@ -393,7 +393,9 @@ TEST(SpotsOnAnEightKScreen, ShowsEveryClickWhileItsFirstBlackFollows) {
     for (int i = 0; i < 40; ++i) {
       const int cx = 150 + i % 8 * 231, cy = 150 + i / 8 * 210;
       x.FakeClick(cx, cy);
-      ASSERT_TRUE(x.WaitForPixel(cx, cy, 0xFFFFFF, 2000))
+      // A click held back waits for input that never comes; a slow one shows well within this
+      // on two busy cores.
+      ASSERT_TRUE(x.WaitForPixel(cx, cy, 0xFFFFFF, kGenerous))
           << "start " << start << ", click " << i << " not shown";
     }
     spots.Process().Signal(SIGTERM);
