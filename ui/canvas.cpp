@@ -194,14 +194,14 @@ inline Four PaperOrInk(TPixel paper, TPixel ink_diff, unsigned bits, Four lane_b
   return paper ^ (ink_diff & set);
 }
 
-// Fills rectangles that lie inside the image.
-void FillRects(TPixelImage& image, std::span<const TRect> rects, TPixel p,
-               std::size_t streamed_at_least = kStreamedFillAtLeast) {
+// Fills rectangles that lie inside the image; `streamed` sends them around the caches
+// whatever their size.
+void FillRects(TPixelImage& image, std::span<const TRect> rects, TPixel p, bool streamed = false) {
   std::size_t bytes = 0;
   for (const TRect& r : rects)
     bytes +=
         static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()) * sizeof(TPixel);
-  const bool streamed = bytes >= streamed_at_least;
+  streamed = streamed || bytes >= kStreamedFillAtLeast;
   for (const TRect& r : rects)
     for (int y = r.Top; y < r.Bottom; ++y) {
       TPixel* row = image.Row(y) + r.Left;
@@ -393,7 +393,7 @@ void TCanvas::BlackOut() {
     band = Intersect(band, image_.Bounds());
     blacked_.Add(band);
   }
-  FillRects(image_, bands, BlackPixel, StreamsBlackOut(image_) ? 0 : kStreamedFillAtLeast);
+  FillRects(image_, bands, BlackPixel, StreamsBlackOut(image_));
   drawn_ = {};
 }
 

@@ -109,8 +109,8 @@ class TCanvas {
 
   // What changed since the last call, and forgets it.
   TChanges TakeChanged();
-  // What changed since TakeChanged was last called, kept for it.
-  TChanges Changed() const { return {.Blacked = blacked_, .Drawn = changed_}; }
+  // Whether anything changed since TakeChanged was last called.
+  bool HasChanges() const { return !blacked_.IsEmpty() || !changed_.IsEmpty(); }
   // Counts all that was drawn since the last black-out as changed: what a window that shows
   // black wherever nothing was put needs to show the whole picture again.
   void MarkDrawnChanged() { changed_ = drawn_; }

@@ -157,7 +157,7 @@ void TWaylandPicture::LeaveHeldBuffer(const TCanvas& canvas) {
     return;
   // Once drawn on since its show, the held buffer is left at the next show, which knows
   // what was drawn.
-  if (!canvas.Changed().IsEmpty()) return;
+  if (canvas.HasChanges()) return;
   SwitchToOther();
 }
 
