@@ -17,9 +17,13 @@ run: deps-build
 	cmake --build build -j $(JOBS) --target spots
 	./build/spots
 
+# Both halves run and report, whichever fails; the run fails if either did.
 test: deps-test build
-	cd build && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory sanitize
+	@status=0; \
+	(cd build && ctest --output-on-failure -j $(JOBS)) || status=1; \
+	$(MAKE) --no-print-directory sanitize || status=1; \
+	[ $$status -eq 0 ] || echo "make test: a half failed (see above)" >&2; \
+	exit $$status
 
 # Every test again, built with the address (and leak) and undefined-behaviour sanitizers.
 sanitize: deps-test

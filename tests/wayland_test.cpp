@@ -79,13 +79,8 @@ class SpotsOnWayland : public ::testing::TestWithParam<bool> {
     host.Xdotool("mousemove " + std::to_string(host.Width() / 2) + " " +
                  std::to_string(host.Height() / 2));
     spots = std::make_unique<SpotsWindow>(host, GetParam() ? "xwayland" : "wayland", weston.Env());
-    // The window lies below weston's panel: its top is where the white panel starts, 2 down.
-    for (int i = 0; i < 1000 && top < 0; ++i) {
-      const auto column = host.Grab(1, 0, 1, 120);
-      for (int y = 2; y < static_cast<int>(column.size()) && top < 0; ++y)
-        if (column[static_cast<std::size_t>(y)] == kWhite) top = y - 2;
-      if (top < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The window lies below weston's panel.
+    top = spots->WaitForPanelTop(120);
     ASSERT_GE(top, 0) << "no panel; " << spots->Errors();
   }
   void Send(const std::string& what) { ASSERT_EQ(host.Xdotool(what), 0); }
@@ -188,13 +183,7 @@ TEST_P(SpotsOnAScaledWaylandOutput, DrawsInDevicePixelsNatively) {
   std::vector<std::string> env = weston.Env();
   env[0] = host.EnvDisplay();  // Xwayland's DISPLAY, as a desktop sets both
   SpotsWindow spots(host, "scaled", env);
-  int top = -1;
-  for (int i = 0; i < 1000 && top < 0; ++i) {
-    const auto column = host.Grab(1, 0, 1, 240);
-    for (int y = 2; y < static_cast<int>(column.size()) && top < 0; ++y)
-      if (column[static_cast<std::size_t>(y)] == kWhite) top = y - 2;
-    if (top < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const int top = spots.WaitForPanelTop(240);
   ASSERT_GE(top, 0) << "no panel; " << spots.Errors();
   EXPECT_GT(top, 0) << "below weston's panel, not an X window over weston";
   EXPECT_EQ(host.Pixel(29, top + 15), kWhite) << "the panel at its pixel size, 30 by 14";
@@ -229,13 +218,7 @@ TEST(SpotsOnWaylandKeys, ActByPlaceUnderAnyLayoutAndRepeat) {
     ASSERT_TRUE(weston.weston->Running()) << ReadFile(weston.runtime + "/weston.log");
     host.Run("xset r off");  // the repeats are the program's, not the host's
     SpotsWindow spots(host, std::string("keys-") + layout, weston.Env());
-    int top = -1;
-    for (int i = 0; i < 1000 && top < 0; ++i) {
-      const auto column = host.Grab(1, 0, 1, 120);
-      for (int y = 2; y < static_cast<int>(column.size()) && top < 0; ++y)
-        if (column[static_cast<std::size_t>(y)] == kWhite) top = y - 2;
-      if (top < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int top = spots.WaitForPanelTop(120);
     ASSERT_GE(top, 0) << "no panel; " << spots.Errors();
     // The digit row's first key, which fr prints as &.
     ASSERT_EQ(host.Xdotool("keydown 1"), 0);

@@ -417,27 +417,45 @@ TEST(SpotsUnderMutter, ShowsItsPictureInPlaceAfterAModeChange) {
     if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!managing) GTEST_SKIP() << "mutter did not start: " << ReadFile(mutter_log.Path());
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // its compositor up too
+  // Its compositor up too: it owns the screen's compositing selection.
+  bool compositing = false;
+  for (int i = 0; i < 1000 && !compositing; ++i) {
+    compositing = x.SelectionOwned("_NET_WM_CM_S0");
+    if (!compositing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(compositing) << ReadFile(mutter_log.Path());
   SpotsWindow spots(x, "mutter");
   ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
   ASSERT_EQ(x.Xdotool("mousemove 300 300 click 1"), 0);
   ASSERT_TRUE(x.WaitForPixel(300, 300, 0xFFFFFF));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   x.Run("xrandr --output DUMMY0 --mode 2560x1024");
   ASSERT_EQ(x.Run("xdotool getdisplaygeometry"), "2560 1024\n");
-  // Once all has settled, which on a busy machine mutter may take seconds to do: what the
-  // screen shows then, it shows until something changes.
+  // mutter maximises the window to the new screen, which on a busy machine may take it
+  // seconds; Spots then shows its picture of that size.
+  bool resized = false;
+  for (int i = 0; i < 2000 && !resized; ++i) {
+    resized = x.WindowSize("Form1") == std::pair{2560, 1024};
+    if (!resized) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(resized) << "maximised to the new mode";
   const auto in_place = [&] {
     return x.Pixel(0, 2) == 0xFFFFFF && x.Pixel(300, 300) == 0xFFFFFF && x.Pixel(0, 60) == 0 &&
-           x.Pixel(300, 420) == 0;
+           x.Pixel(300, 420) == 0 && x.Pixel(2500, 1000) == 0;
   };
-  for (int i = 0; i < 200 && !in_place(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  bool settled = false;
+  for (int i = 0; i < 1000 && !settled; ++i) {
+    settled = in_place();
+    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_EQ(x.Pixel(0, 2), 0xFFFFFFu) << "the panel in its place";
   EXPECT_EQ(x.Pixel(300, 300), 0xFFFFFFu) << "and the spot in its";
   EXPECT_EQ(x.Pixel(0, 60), 0u) << "not 56 lower";
   EXPECT_EQ(x.Pixel(300, 420), 0u);
+  EXPECT_EQ(x.Pixel(2500, 1000), 0u) << "black where the screen grew";
+  // And it stays so: nothing that comes later takes it away.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (settled && std::chrono::steady_clock::now() < until) settled = in_place();
+  EXPECT_TRUE(settled) << "the picture left its place again";
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 

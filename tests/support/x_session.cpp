@@ -428,6 +428,20 @@ Window FindNamed(Display* d, Window w, const std::string& name) {
 
 }  // namespace
 
+bool XSession::SelectionOwned(const char* name) {
+  auto* d = static_cast<Display*>(display_);
+  return d != nullptr && XGetSelectionOwner(d, XInternAtom(d, name, False)) != None;
+}
+
+std::pair<int, int> XSession::WindowSize(const std::string& name) {
+  auto* d = static_cast<Display*>(display_);
+  if (d == nullptr) return {0, 0};
+  const Window w = FindNamed(d, DefaultRootWindow(d), name);
+  XWindowAttributes a{};
+  if (w == 0 || XGetWindowAttributes(d, w, &a) == 0) return {0, 0};
+  return {a.width, a.height};
+}
+
 bool XSession::SetMaximised(const std::string& name, bool maximised) {
   auto* d = static_cast<Display*>(display_);
   if (d == nullptr) return false;

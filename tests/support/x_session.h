@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A child process with its own environment additions ("NAME=value", or "NAME" to leave it
@@ -129,6 +130,12 @@ class XSession {
   void FakeKeyCode(int keycode, bool press);
   // Waits until the server has handled all sent so far.
   void Sync();
+
+  // Whether a client owns the selection of this name ("_NET_WM_CM_S0": a compositing
+  // manager runs on screen 0).
+  bool SelectionOwned(const char* name);
+  // The size of the window of this name, width and height; 0 and 0 when there is none.
+  std::pair<int, int> WindowSize(const std::string& name);
 
   // Asks the window manager to maximise or restore the window of this name; false when
   // there is no such window.
