@@ -98,15 +98,19 @@ void TWaylandPicture::Attach(TPixelImage& image, int width, int height) {
 
 bool TWaylandPicture::MakeSecond() {
   const std::size_t bytes = Bytes();
+  // It starts on a page of its own, as a mapping must, whatever the first one's size.
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t offset = (bytes + page - 1) / page * page;
+  if (offset + bytes > static_cast<std::size_t>(INT_MAX)) return false;
   // The pool grows to hold it; a grown memfd keeps its seal.
-  if (ftruncate(fd_, static_cast<off_t>(2 * bytes)) != 0) return false;
+  if (ftruncate(fd_, static_cast<off_t>(offset + bytes)) != 0) return false;
   void* at =
-      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(bytes));
+      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(offset));
   if (at == MAP_FAILED) return false;
-  wl_shm_pool_resize(pool_, static_cast<std::int32_t>(2 * bytes));
+  wl_shm_pool_resize(pool_, static_cast<std::int32_t>(offset + bytes));
   TBuffer& second = buffers_[1];
   second.pixels = static_cast<TPixel*>(at);
-  second.buffer = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(bytes), width_,
+  second.buffer = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(offset), width_,
                                             height_, width_ * 4, WL_SHM_FORMAT_XRGB8888);
   static const wl_buffer_listener listener{.release = Released};
   wl_buffer_add_listener(second.buffer, &listener, &second);
