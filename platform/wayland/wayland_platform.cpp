@@ -154,6 +154,10 @@ int ChosenScale(const TWindow& w) {
     for (const auto& o : s.outputs) scale = std::max(scale, o->Scale120());
   }
   if (scale <= 0) scale = 120;
+  // A compositor before wl_surface version 3 takes no buffer scale: any scale but 1 then
+  // needs the viewporter, and without it the window is drawn in points.
+  if (s.compositor_version < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION && s.viewporter == nullptr)
+    return 120;
   // A fractional scale needs the viewporter; without it, the next whole one.
   if (scale % 120 != 0 && s.viewporter == nullptr) scale = (scale + 119) / 120 * 120;
   return scale;
@@ -177,7 +181,9 @@ void Recompute(TWindow& w, bool report) {
   if (scale != w.scale120 || points_width != w.points_width || points_height != w.points_height)
     w.scale_due = true;
   w.scale120 = scale;
-  w.through_viewport = scale % 120 != 0;
+  w.through_viewport =
+      scale % 120 != 0 ||
+      (scale != 120 && w.s->compositor_version < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION);
   w.points_width = points_width;
   w.points_height = points_height;
   if (w.fixed_size && w.toplevel != nullptr) {
@@ -354,7 +360,10 @@ void ShowCursor(TWaylandSession& s) {
 // The theme's arrow, at the window's scale.
 void LoadCursor(TWaylandSession& s) {
   s.cursor_tried = true;
-  s.cursor_scale = std::max(1, (s.main.scale120 + 119) / 120);
+  // A compositor before wl_surface version 3 shows every buffer at scale 1.
+  s.cursor_scale = s.compositor_version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION
+                       ? std::max(1, (s.main.scale120 + 119) / 120)
+                       : 1;
   int size = 24;
   if (const char* set = std::getenv("XCURSOR_SIZE"); set != nullptr) {
     const int asked = std::atoi(set);
@@ -369,7 +378,7 @@ void LoadCursor(TWaylandSession& s) {
   if (buffer == nullptr) return;
   s.cursor_image = cursor->images[0];
   s.cursor_surface = wl_compositor_create_surface(s.compositor);
-  wl_surface_set_buffer_scale(s.cursor_surface, s.cursor_scale);
+  if (s.cursor_scale > 1) wl_surface_set_buffer_scale(s.cursor_surface, s.cursor_scale);
   wl_surface_attach(s.cursor_surface, buffer, 0, 0);
   wl_surface_damage(s.cursor_surface, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(s.cursor_surface);
@@ -432,11 +441,19 @@ void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std
   constexpr std::uint32_t kLargest = 16u << 20;
   bool loaded = false;
   if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0 && size <= kLargest) {
-    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (text != MAP_FAILED) {
-      loaded = s.keys.Load({static_cast<const char*>(text), size});
-      munmap(text, size);
+    // Read, not mapped: a file shorter than the size said, or shrunk while read, then gives
+    // less text instead of a fault on the pages it lacks. By offset, as the file's own
+    // position may be shared with other clients.
+    std::string text(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = pread(fd, text.data() + got, size - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
     }
+    text.resize(got);
+    loaded = s.keys.Load(text);
   }
   if (!loaded) s.keys.Load({});
   close(fd);
@@ -691,12 +708,13 @@ void ShowOn(TWaylandSession& s, TWindow& w, const TChanges& changes) {
   const bool whole = w.scale_due;
   if (w.scale_due) {
     w.scale_due = false;
+    const bool buffer_scale = s.compositor_version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
     if (w.through_viewport) {
-      wl_surface_set_buffer_scale(w.surface, 1);
+      if (buffer_scale) wl_surface_set_buffer_scale(w.surface, 1);
       wp_viewport_set_destination(w.viewport, w.points_width, w.points_height);
     } else {
       if (w.viewport != nullptr) wp_viewport_set_destination(w.viewport, -1, -1);
-      wl_surface_set_buffer_scale(w.surface, w.scale120 / 120);
+      if (buffer_scale) wl_surface_set_buffer_scale(w.surface, w.scale120 / 120);
     }
   }
   const bool shown = w.picture != nullptr && (whole || !changes.IsEmpty()) &&
