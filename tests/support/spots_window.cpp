@@ -7,14 +7,23 @@
 
 SpotsWindow::SpotsWindow(XSession& x, const std::string& name, std::vector<std::string> env,
                          std::vector<std::string> args)
-    : x_(x), errors_(name + ".stderr") {
+    : x_(&x), errors_(name + ".stderr") {
+  Start(std::move(env), std::move(args));
+}
+
+SpotsWindow::SpotsWindow(const std::string& name, std::vector<std::string> env)
+    : errors_(name + ".stderr") {
+  Start(std::move(env), {});
+}
+
+void SpotsWindow::Start(std::vector<std::string> env, std::vector<std::string> args) {
   bool display = false, wayland = false, asan = false;
   for (const std::string& e : env) {
     display |= e == "DISPLAY" || e.starts_with("DISPLAY=");
     wayland |= e == "WAYLAND_DISPLAY" || e.starts_with("WAYLAND_DISPLAY=");
     asan |= e.starts_with("ASAN_OPTIONS=");
   }
-  if (!display) env.push_back(x.EnvDisplay());
+  if (!display) env.push_back(x_ != nullptr ? x_->EnvDisplay() : "DISPLAY");
   // On x unless a compositor is named: not on the desktop the tests were started from.
   if (!wayland) env.push_back("WAYLAND_DISPLAY");
   // Under the sanitizers: the system's own libraries (X, ALSA) keep some memory to the end,
@@ -35,7 +44,7 @@ std::vector<std::string> SpotsWindow::ErrorLines() const {
 
 bool SpotsWindow::WaitForPanel(int timeout_ms) {
   // The panel's top-left pixel turns white.
-  return x_.WaitForPixel(0, 2, 0xFFFFFF, timeout_ms);
+  return x_ != nullptr && x_->WaitForPixel(0, 2, 0xFFFFFF, timeout_ms);
 }
 
 int SpotsWindow::WaitForPanelTop(int rows, int timeout_ms) {
@@ -46,7 +55,8 @@ int SpotsWindow::WaitForPanelTop(int rows, int timeout_ms) {
   constexpr int kWidth = 31;
   const int height = rows + 17;
   for (int waited = 0; waited <= timeout_ms; waited += 10) {
-    const auto shot = x_.Grab(0, 0, kWidth, height);
+    if (x_ == nullptr) return -1;
+    const auto shot = x_->Grab(0, 0, kWidth, height);
     if (static_cast<int>(shot.size()) == kWidth * height) {
       const auto at = [&](int x, int y) { return shot[static_cast<std::size_t>(y * kWidth + x)]; };
       for (int first = 1; first <= rows + 1; ++first) {

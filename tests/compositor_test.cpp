@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: MIT
+// The real program under the tests' own compositor, for what no real compositor can be made
+// to do on demand: configures of any size at any moment, buffers held, outputs of odd modes
+// and scales, keys held and released, broken keymaps and old versions. What the program
+// shows is read from the frames it commits.
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+#include <chrono>
+#include <thread>
+
+#include "spots_window.h"
+#include "test_compositor.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000, kHalf = 0x7F7F7F;
+
+// The real program under a compositor of these options.
+struct Session {
+  explicit Session(TestCompositorOptions options, const std::string& name = "compositor")
+      : compositor(std::move(options)), spots(name, compositor.Env()) {}
+
+  // Waits until toplevel `index` has committed a frame for which `holds` is true.
+  bool WaitForFrame(const std::function<bool(const TestFrame&)>& holds, int index = 0,
+                    int timeout_ms = 20000) {
+    return compositor.WaitUntil(
+        [&](const TestCompositorState& s) {
+          return static_cast<int>(s.toplevels.size()) > index &&
+                 holds(s.toplevels[static_cast<std::size_t>(index)].frame);
+        },
+        timeout_ms);
+  }
+  bool WaitForPixel(int x, int y, std::uint32_t rgb, int index = 0) {
+    return WaitForFrame([&](const TestFrame& f) { return f.Pixel(x, y) == rgb; }, index);
+  }
+  // The main window's first frame: its panel drawn.
+  bool WaitForPanel() { return WaitForPixel(0, 2, kWhite); }
+  TestFrame Frame(int index = 0) {
+    const TestCompositorState s = compositor.State();
+    return static_cast<int>(s.toplevels.size()) > index
+               ? s.toplevels[static_cast<std::size_t>(index)].frame
+               : TestFrame{};
+  }
+
+  TestCompositor compositor;
+  SpotsWindow spots;
+};
+
+TestCompositorOptions Sized(int width, int height) {
+  TestCompositorOptions o;
+  o.width = width;
+  o.height = height;
+  return o;
+}
+
+// --- Configures ---
+
+struct ResizeCase {
+  const char* why;
+  int width, height;
+};
+
+class SpotsResizedByItsCompositor : public ::testing::TestWithParam<ResizeCase> {};
+
+// A new size is acknowledged with the first frame of that size, never before: a compositor
+// that takes an acknowledged configure's frame as the new size's shows no frame of the old.
+TEST_P(SpotsResizedByItsCompositor, AcknowledgesWithTheFrameOfTheNewSize) {
+  const ResizeCase& c = GetParam();
+  Session run(Sized(800, 600));
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  const std::uint32_t serial = run.compositor.Configure(0, c.width, c.height);
+  ASSERT_NE(serial, 0u);
+  ASSERT_TRUE(run.compositor.WaitUntil([&](const TestCompositorState& s) {
+    const auto& acks = s.toplevels[0].acks;
+    return std::find(acks.begin(), acks.end(), serial) != acks.end();
+  })) << "never acknowledged; "
+      << run.spots.Errors();
+  // The same size is acknowledged at once, with nothing to draw anew.
+  if (c.width == 800 && c.height == 600) return;
+  ASSERT_TRUE(run.compositor.WaitUntil([&](const TestCompositorState& s) {
+    return !s.toplevels[0].commits.empty() && s.toplevels[0].commits.back().acked == serial;
+  })) << "no frame after the acknowledgement";
+  for (const TestToplevel::Commit& commit : run.compositor.State().toplevels[0].commits) {
+    if (commit.acked != serial) continue;
+    EXPECT_EQ(commit.width, c.width) << "a frame acknowledging the new size is of that size";
+    EXPECT_EQ(commit.height, c.height);
+  }
+  EXPECT_TRUE(run.WaitForPanel()) << "the panel at the new size too";
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SpotsResizedByItsCompositor,
+                         ::testing::Values(ResizeCase{"Smaller", 640, 480},
+                                           ResizeCase{"Larger", 1024, 700},
+                                           ResizeCase{"Unchanged", 800, 600}),
+                         [](const auto& info) { return std::string(info.param.why); });
+
+// --- Buffers ---
+
+// While the compositor holds both buffers, a click waits; once one is let go, the frame
+// shown holds every change made since, not only the last.
+TEST(SpotsWithItsBuffersHeld, ShowsEveryChangeOnceOneIsReleased) {
+  Session run(Sized(800, 600));
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  run.compositor.HoldBuffers(true);
+  run.compositor.Click(0, 200, 300, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(150, 300, kHalf)) << "the first spot, in the second buffer";
+  ASSERT_TRUE(run.compositor.WaitUntil([](const TestCompositorState& s) {
+    return s.held_buffers == 1;
+  })) << "the first buffer held, the spot shown in another";
+  run.compositor.Click(0, 500, 300, BTN_LEFT);
+  run.compositor.Click(0, 500, 300, BTN_RIGHT);
+  run.compositor.Click(0, 600, 200, BTN_LEFT);
+  // Nothing can be shown while both are held; then one is let go.
+  run.compositor.ReleaseHeld();
+  run.compositor.HoldBuffers(false);
+  ASSERT_TRUE(run.WaitForPixel(550, 200, kHalf)) << "the last spot shown; " << run.spots.Errors();
+  const TestFrame f = run.Frame();
+  EXPECT_EQ(f.Pixel(150, 300), kBlack) << "the clear shown too";
+  EXPECT_EQ(f.Pixel(450, 300), kBlack) << "the spot before the clear gone";
+  EXPECT_EQ(f.Pixel(0, 2), kWhite) << "the panel";
+  for (const TestToplevel::Commit& commit : run.compositor.State().toplevels[0].commits)
+    EXPECT_FALSE(commit.again) << "buffer " << commit.buffer << " shown again while held";
+}
+
+// --- Keys ---
+
+// A held key repeats as the compositor says, and stops at its release.
+TEST(SpotsWithAKeyHeld, RepeatsUntilItsRelease) {
+  TestCompositorOptions o = Sized(640, 480);
+  o.repeat_rate = 50;
+  o.repeat_delay = 100;
+  Session run(o);
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  run.compositor.KeyboardEnter(0);
+  run.compositor.Key(KEY_1, true);
+  ASSERT_TRUE(run.WaitForPixel(5, 6, kRed)) << "red off at the press";
+  ASSERT_TRUE(run.WaitForFrame([](const TestFrame& f) { return f.Pixel(5, 6) != kRed; }))
+      << "on again by a repeat";
+  ASSERT_TRUE(run.WaitForPixel(5, 6, kRed)) << "off again by the next";
+  run.compositor.Key(KEY_1, false);
+  const std::size_t frames = run.compositor.State().toplevels[0].commits.size();
+  // Ten repeats' time: none of them comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LE(run.compositor.State().toplevels[0].commits.size(), frames + 1)
+      << "repeats after the release";
+}
+
+struct KeymapCase {
+  const char* why;
+  std::string text;
+  std::uint32_t size;  // claimed; 0: the text's own
+};
+
+class SpotsWithABadKeymap : public ::testing::TestWithParam<KeymapCase> {};
+
+// A keymap that cannot be read leaves the keys dead and everything else as it was.
+TEST_P(SpotsWithABadKeymap, RunsOnWithTheMouse) {
+  TestCompositorOptions o = Sized(640, 480);
+  o.keymap = GetParam().text;
+  o.keymap_size = GetParam().size;
+  Session run(o);
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  run.compositor.KeyboardEnter(0);
+  run.compositor.Key(KEY_1, true);
+  run.compositor.Key(KEY_1, false);
+  run.compositor.Click(0, 300, 300, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(250, 300, kHalf)) << "a click places a spot; " << run.spots.Errors();
+  EXPECT_EQ(run.Frame().Pixel(5, 6), kBlack) << "the key did nothing";
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keymaps, SpotsWithABadKeymap,
+    ::testing::Values(KeymapCase{"NoKeymapAtAll", "this is no keymap", 0},
+                      // A page of text without its NUL: the rest of what it claims is no file.
+                      KeymapCase{"ShorterThanItSays", std::string(4096, ' '), 1 << 20},
+                      KeymapCase{"Empty", "", 0}),
+    [](const auto& info) { return std::string(info.param.why); });
+
+// --- The box ---
+
+// While the error box is up, the main window's clicks and keys are dropped, not kept for
+// later: once the box is closed, none of them acts.
+TEST(SpotsUnderItsErrorBox, DropsTheMainWindowsInput) {
+  Session run(Sized(800, 600));
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  // A size that no picture can have: the error box comes up, a second toplevel.
+  run.compositor.Configure(0, 30000, 30000);
+  ASSERT_TRUE(run.compositor.WaitUntil([](const auto& s) {
+    return s.toplevels.size() >= 2 && s.toplevels[1].frame.width > 0;
+  })) << run.spots.Errors();
+  ASSERT_TRUE(run.compositor.State().toplevels[1].has_parent) << "the box over the main window";
+  run.compositor.Configure(0, 800, 600);
+  run.compositor.Click(0, 300, 300, BTN_LEFT);
+  run.compositor.KeyboardEnter(0);
+  run.compositor.Key(KEY_1, true);
+  run.compositor.Key(KEY_1, false);
+  // Enter closes the box.
+  run.compositor.KeyboardEnter(1);
+  run.compositor.Key(KEY_ENTER, true);
+  run.compositor.Key(KEY_ENTER, false);
+  ASSERT_TRUE(run.compositor.WaitUntil([](const auto& s) { return s.toplevels[1].destroyed; }))
+      << "the box closed";
+  // Input to the main window acts again: a spot elsewhere shows what the earlier did not.
+  run.compositor.KeyboardEnter(0);
+  run.compositor.Click(0, 600, 300, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(550, 300, kHalf)) << run.spots.Errors();
+  const TestFrame f = run.Frame();
+  EXPECT_EQ(f.Pixel(250, 300), kBlack) << "the click while the box was up placed nothing";
+  EXPECT_EQ(f.Pixel(5, 6), kBlack) << "the key while the box was up switched nothing";
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+// --- Buttons ---
+
+// The middle button does nothing: it neither places nor clears.
+TEST(SpotsUnderTheTestCompositor, TakesTheMiddleButtonForNothing) {
+  Session run(Sized(800, 600));
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  run.compositor.Click(0, 200, 300, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(150, 300, kHalf));
+  run.compositor.Click(0, 500, 300, BTN_MIDDLE);
+  run.compositor.Click(0, 700, 150, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(650, 150, kHalf)) << "the click after it";
+  const TestFrame f = run.Frame();
+  EXPECT_EQ(f.Pixel(150, 300), kHalf) << "not cleared";
+  EXPECT_EQ(f.Pixel(450, 300), kBlack) << "nothing placed";
+}
+
+// --- Versions ---
+
+// A compositor of the oldest versions: no damage in buffer pixels, no pointer frames, no
+// repeat information, no output scale or done, and neither viewporter nor xdg-output.
+TEST(SpotsUnderAnOldCompositor, PlacesAndSwitches) {
+  TestCompositorOptions o = Sized(640, 480);
+  o.compositor_version = 1;
+  o.seat_version = 1;
+  o.output_version = 1;
+  o.viewporter = false;
+  o.xdg_output = false;
+  Session run(o);
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  run.compositor.Click(0, 300, 300, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(250, 300, kHalf)) << run.spots.Errors();
+  run.compositor.KeyboardEnter(0);
+  run.compositor.Key(KEY_2, true);
+  run.compositor.Key(KEY_2, false);
+  EXPECT_TRUE(run.WaitForPixel(15, 6, kRed)) << "green off";
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+// --- Scales ---
+
+struct ScaleCase {
+  int width, height;  // the output's mode
+  int scale120;       // the compositor's scale, in 120ths
+};
+
+class SpotsOnAnOutputOfOddSize : public ::testing::TestWithParam<ScaleCase> {};
+
+// The scale is the one the compositor set up, from the mode and the logical size it
+// rounded, not one a pixel off by truncation: the window's device pixels are its points at
+// that scale, shown through the viewport at a fractional one.
+TEST_P(SpotsOnAnOutputOfOddSize, TakesTheCompositorsScale) {
+  const ScaleCase& c = GetParam();
+  const auto logical = [&](int pixels) { return (pixels * 120 + c.scale120 / 2) / c.scale120; };
+  TestCompositorOptions o;
+  o.outputs = {{.width = c.width,
+                .height = c.height,
+                .scale = (c.scale120 + 119) / 120,
+                .logical_width = logical(c.width),
+                .logical_height = logical(c.height)}};
+  o.width = logical(c.width);
+  o.height = logical(c.height);
+  Session run(o);
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  const auto pixels = [&](int points) { return (points * c.scale120 + 60) / 120; };
+  const TestFrame f = run.Frame();
+  const bool whole = c.scale120 % 120 == 0;
+  EXPECT_EQ(f.width, pixels(o.width));
+  EXPECT_EQ(f.height, pixels(o.height));
+  EXPECT_EQ(f.buffer_scale, whole ? c.scale120 / 120 : 1);
+  EXPECT_EQ(f.viewport_width, whole ? -1 : o.width);
+  EXPECT_EQ(f.viewport_height, whole ? -1 : o.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SpotsOnAnOutputOfOddSize, ::testing::ValuesIn([] {
+      std::vector<ScaleCase> cases;
+      for (const auto& [w, h] : {std::pair{2560, 1600}, {1366, 768}, {3000, 2000}})
+        for (int scale120 : {150, 180, 210, 240}) cases.push_back({w, h, scale120});
+      return cases;
+    }()),
+    [](const auto& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "At" +
+             std::to_string(info.param.scale120);
+    });
+
+}  // namespace

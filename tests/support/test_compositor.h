@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// A Wayland compositor of the tests' own, on libwayland-server, for what a real compositor
+// cannot be made to do on demand: a configure of any size at any moment, buffers held or
+// released, outputs of any mode, logical size and scale, keys held and released with their
+// repeat, short or broken keymaps, old interface versions. It runs on a thread of the test
+// process; its one client is the real program, started with Env().
+//
+// What it shows is what the client committed: each toplevel's last frame, copied out of the
+// client's buffer at its commit, and the order of configures, acknowledgements and commits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TestOutput {
+  int width = 1024, height = 768;  // its mode, in device pixels
+  int scale = 1;                   // wl_output's whole scale
+  // xdg-output's logical size, in points; 0: the mode over the scale.
+  int logical_width = 0, logical_height = 0;
+};
+
+struct TestCompositorOptions {
+  std::vector<TestOutput> outputs{TestOutput{}};
+  // The versions offered; a seat of version 0 is none at all.
+  std::uint32_t compositor_version = 4, seat_version = 5, output_version = 2;
+  bool viewporter = true, xdg_output = true;
+  // The keymap sent: its text, and the size claimed for it (0: the text's own, with the NUL
+  // that ends it; else the text is sent without one). Unset: the us layout, as xkbcommon
+  // makes it.
+  std::optional<std::string> keymap{};
+  std::uint32_t keymap_size = 0;
+  // Key repeat, as wl_keyboard.repeat_info says it (rate 0: none).
+  int repeat_rate = 0, repeat_delay = 600;
+  // The size in points that the first configure of the main window asks (0: the client's).
+  int width = 0, height = 0;
+};
+
+// One frame that the client committed: its buffer's pixels as 0x00RRGGBB.
+struct TestFrame {
+  int width = 0, height = 0;
+  int buffer_scale = 1;
+  int viewport_width = -1, viewport_height = -1;  // the viewport's destination, -1: none
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t Pixel(int x, int y) const;
+};
+
+struct TestToplevel {
+  std::string title, app_id;
+  bool has_parent = false;
+  bool destroyed = false;
+  std::vector<std::uint32_t> configures;  // serials sent, in order
+  std::vector<std::uint32_t> acks;        // serials acknowledged, in order
+  // Each commit with a buffer: the serial acknowledged last before it, the buffer's id and
+  // its size, and whether that buffer was the one already shown (drawn on while held).
+  struct Commit {
+    std::uint32_t acked;
+    std::uint32_t buffer;
+    int width, height;
+    bool again;
+  };
+  std::vector<Commit> commits;
+  TestFrame frame;  // the last one committed
+};
+
+struct TestCompositorState {
+  std::vector<TestToplevel> toplevels;  // in the order the client made them
+  int held_buffers = 0;                 // not released, while buffers are held
+};
+
+class TestCompositor {
+ public:
+  explicit TestCompositor(TestCompositorOptions options = {});
+  ~TestCompositor();
+  TestCompositor(const TestCompositor&) = delete;
+  TestCompositor& operator=(const TestCompositor&) = delete;
+
+  // Running, its socket ready for the client.
+  bool Ok() const;
+  // What the client is started with: this compositor's socket, and no X display.
+  std::vector<std::string> Env() const;
+
+  // Waits until `holds` is true of the state, looked at after every round of the client's
+  // requests; false after timeout_ms.
+  bool WaitUntil(const std::function<bool(const TestCompositorState&)>& holds,
+                 int timeout_ms = 20000);
+  // A copy of the state now.
+  TestCompositorState State();
+
+  // Asks toplevel `index` for this size in points; the configure's serial.
+  std::uint32_t Configure(int index, int width, int height);
+  // The pointer: enters toplevel `index` at a point, moves, and presses or releases a button
+  // (BTN_LEFT and the others of linux/input-event-codes.h).
+  void PointerEnter(int index, double x, double y);
+  void PointerMotion(double x, double y);
+  void Button(std::uint32_t button, bool pressed);
+  // Enter or move there, then press and release.
+  void Click(int index, double x, double y, std::uint32_t button);
+  // The keyboard: enters toplevel `index` with Num Lock on, and presses or releases a key by
+  // its evdev code (KEY_1 and the others).
+  void KeyboardEnter(int index);
+  void Key(std::uint32_t code, bool pressed);
+  // From now on the buffers the client replaces are held, not released, until ReleaseHeld.
+  void HoldBuffers(bool hold);
+  void ReleaseHeld();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
