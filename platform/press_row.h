@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Double clicks as both window systems count them: every second left press of a row, each
-// within 500 ms and 32 pixels of the one before.
+// within 500 ms and 32 pixels of the one before. A press of another button ends the row, as
+// a double click is two clicks of one button.
 #pragma once
 
 #include <cstdint>
@@ -25,4 +26,6 @@ struct TPressRow {
     y = py;
     return presses % 2 == 0;
   }
+  // Counts a press of the right or middle button.
+  void OtherPress() { presses = 0; }
 };

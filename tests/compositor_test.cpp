@@ -61,6 +61,10 @@ struct ResizeCase {
   int width, height;
 };
 
+void PrintTo(const ResizeCase& c, std::ostream* os) {
+  *os << c.why;
+}
+
 class SpotsResizedByItsCompositor : public ::testing::TestWithParam<ResizeCase> {};
 
 // A new size is acknowledged with the first frame of that size, never before: a compositor
@@ -77,14 +81,14 @@ TEST_P(SpotsResizedByItsCompositor, AcknowledgesWithTheFrameOfTheNewSize) {
     return std::find(acks.begin(), acks.end(), serial) != acks.end();
   })) << "never acknowledged; "
       << run.spots.Errors();
-  // The same size is acknowledged at once, with nothing to draw anew.
-  if (c.width == 800 && c.height == 600) return;
   ASSERT_TRUE(run.compositor.WaitUntil([&](const TestCompositorState& s) {
     return !s.toplevels[0].commits.empty() && s.toplevels[0].commits.back().acked == serial;
   })) << "no frame after the acknowledgement";
   for (const TestToplevel::Commit& commit : run.compositor.State().toplevels[0].commits) {
     if (commit.acked != serial) continue;
-    EXPECT_EQ(commit.width, c.width) << "a frame acknowledging the new size is of that size";
+    EXPECT_EQ(commit.width, c.width)
+        << "a commit after the acknowledgement shows a frame of the new size, buffer "
+        << commit.buffer;
     EXPECT_EQ(commit.height, c.height);
   }
   EXPECT_TRUE(run.WaitForPanel()) << "the panel at the new size too";
@@ -155,6 +159,10 @@ struct KeymapCase {
   std::string text;
   std::uint32_t size;  // claimed; 0: the text's own
 };
+
+void PrintTo(const KeymapCase& c, std::ostream* os) {
+  *os << c.why;
+}
 
 class SpotsWithABadKeymap : public ::testing::TestWithParam<KeymapCase> {};
 
@@ -264,6 +272,10 @@ struct ScaleCase {
   int width, height;  // the output's mode
   int scale120;       // the compositor's scale, in 120ths
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " at " << c.scale120 << "/120";
+}
 
 class SpotsOnAnOutputOfOddSize : public ::testing::TestWithParam<ScaleCase> {};
 

@@ -109,6 +109,18 @@ TEST_F(SpotsAmongOtherClients, ASizeSentByAnotherClientChangesNothing) {
   EXPECT_EQ(window->Errors(), "") << "no error, no box";
 }
 
+// Only the server destroys a window: a DestroyNotify that another client sends is no end.
+TEST_F(SpotsAmongOtherClients, ADestroyNotifySentByAnotherClientIsNoEnd) {
+  XEvent e{};
+  e.xdestroywindow.type = DestroyNotify;
+  e.xdestroywindow.event = e.xdestroywindow.window = spots_window;
+  Send(e, StructureNotifyMask);
+  XSync(other, False);
+  EXPECT_TRUE(Answers());
+  EXPECT_TRUE(window->Process().Running());
+  EXPECT_EQ(window->Errors(), "");
+}
+
 TEST_F(SpotsAmongOtherClients, AFloodOfFocusMessagesCostsNoMoreThanDroppingThem) {
   for (int i = 0; i < 20000; ++i) {
     XEvent e{};

@@ -77,6 +77,27 @@ TEST(WaylandPointer, EverySecondLeftPressInTimeAndPlaceIsADoubleClick) {
     ASSERT_TRUE(down);
     EXPECT_EQ((down->shift & ssDouble) != 0, p.double_click) << p.why;
   }
+  // A press of another button ends the row.
+  struct Mixed {
+    const char* why;
+    std::uint32_t button, time;
+    bool double_click;
+  } mixed[] = {
+      {"a left press", BTN_LEFT, 5000, false},
+      {"a right one ends the row", BTN_RIGHT, 5100, false},
+      {"so the next left is a first", BTN_LEFT, 5200, false},
+      {"a middle one ends it too", BTN_MIDDLE, 5300, false},
+      {"a left after it is a first", BTN_LEFT, 5400, false},
+      {"and the next its second", BTN_LEFT, 5500, true},
+      {"two right presses are no double", BTN_RIGHT, 5600, false},
+      {"", BTN_RIGHT, 5700, false},
+  };
+  for (const Mixed& p : mixed) {
+    auto down = TranslateWaylandButton(p.button, true, p.time, 0, 120, pointer);
+    ASSERT_TRUE(down);
+    EXPECT_EQ((down->shift & ssDouble) != 0, p.double_click) << p.why;
+    TranslateWaylandButton(p.button, false, p.time + 1, 0, 120, pointer);
+  }
   pointer.presses.time = 0xFFFFFF00u;
   pointer.presses.presses = 1;
   EXPECT_NE(TranslateWaylandButton(BTN_LEFT, true, 0x10, 0, 120, pointer)->shift & ssDouble, 0u)

@@ -110,6 +110,10 @@ struct Case {
   std::vector<TWindowEvent> expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.why;
+}
+
 class X11Translation : public ::testing::TestWithParam<Case> {};
 
 TEST_P(X11Translation, GivesTheLayersEvents) {
@@ -141,10 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
                .shift = ssRight,
                .x = 5,
                .y = 6}}},
+        Case{"MiddlePress",
+             Button(ButtonPress, Button2, 5, 6),
+             {{.kind = TWindowEvent::MouseDown,
+               .button = mbMiddle,
+               .shift = ssMiddle,
+               .x = 5,
+               .y = 6}}},
         Case{"ReleaseAtItsOwnPoint",
              Button(ButtonRelease, Button1, 700, 500),
              {{.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = 700, .y = 500}}},
         Case{"WheelIgnored", Button(ButtonPress, Button4, 5, 6), {}},
+        Case{"WheelDownIgnored", Button(ButtonPress, Button5, 5, 6), {}},
+        Case{"ExtraButtonIgnored", Button(ButtonPress, 8, 5, 6), {}},
         Case{"SentPressDropped", Button(ButtonPress, Button1, 5, 6, 1000, true), {}},
         Case{"SentRightPressDropped", Button(ButtonPress, Button3, 5, 6, 1000, true), {}},
         Case{"SentReleaseDropped", Button(ButtonRelease, Button1, 5, 6, 1000, true), {}},
@@ -172,35 +185,56 @@ TEST(X11Translation, AnotherWindowsEventsAreNotOurs) {
   EXPECT_TRUE(Translate(e, state).empty());
 }
 
+struct Press {
+  Time time;
+  int x;
+  unsigned button = Button1;
+};
+
 struct ClickRow {
   const char* why;
-  std::vector<std::pair<Time, int>> presses;  // time and x of each left press
-  std::vector<bool> doubles;
+  std::vector<Press> presses;
+  std::vector<bool> doubles;  // of each press
 };
+
+void PrintTo(const ClickRow& r, std::ostream* os) {
+  *os << r.why;
+}
 
 class X11DoubleClicks : public ::testing::TestWithParam<ClickRow> {};
 
-TEST_P(X11DoubleClicks, MarkEverySecondPressOfARow) {
+TEST_P(X11DoubleClicks, MarkEverySecondLeftPressOfARow) {
   TX11InputState state = State();
   std::vector<bool> doubles;
-  for (auto [time, x] : GetParam().presses)
-    doubles.push_back(
-        (Translate(Button(ButtonPress, Button1, x, 100, time), state)[0].shift & ssDouble) != 0);
+  for (const Press& p : GetParam().presses) {
+    const auto events = Translate(Button(ButtonPress, p.button, p.x, 100, p.time), state);
+    doubles.push_back(!events.empty() && (events[0].shift & ssDouble) != 0);
+  }
   EXPECT_EQ(doubles, GetParam().doubles);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, X11DoubleClicks,
-    ::testing::Values(ClickRow{"Within500Ms", {{1000, 100}, {1499, 100}}, {false, true}},
-                      ClickRow{"At500MsTooLate", {{1000, 100}, {1500, 100}}, {false, false}},
-                      ClickRow{"Within32Pixels", {{1000, 100}, {1100, 132}}, {false, true}},
-                      ClickRow{"Beyond32Pixels", {{1000, 100}, {1100, 133}}, {false, false}},
-                      ClickRow{"FourInARowTwoDoubles",
-                               {{1000, 100}, {1100, 100}, {1200, 100}, {1300, 100}},
-                               {false, true, false, true}},
-                      ClickRow{"AcrossTheServersClockWrap",
-                               {{0xFFFFFF00, 100}, {0x00000010, 100}},
-                               {false, true}}),
+    ::testing::Values(
+        ClickRow{"Within500Ms", {{1000, 100}, {1499, 100}}, {false, true}},
+        ClickRow{"At500MsTooLate", {{1000, 100}, {1500, 100}}, {false, false}},
+        ClickRow{"Within32Pixels", {{1000, 100}, {1100, 132}}, {false, true}},
+        ClickRow{"Beyond32Pixels", {{1000, 100}, {1100, 133}}, {false, false}},
+        ClickRow{"FourInARowTwoDoubles",
+                 {{1000, 100}, {1100, 100}, {1200, 100}, {1300, 100}},
+                 {false, true, false, true}},
+        ClickRow{
+            "AcrossTheServersClockWrap", {{0xFFFFFF00, 100}, {0x00000010, 100}}, {false, true}},
+        ClickRow{
+            "RightPairIsNoDouble", {{1000, 100, Button3}, {1100, 100, Button3}}, {false, false}},
+        ClickRow{"RightThenLeftIsNoDouble", {{1000, 100, Button3}, {1100, 100}}, {false, false}},
+        ClickRow{"MiddleThenLeftIsNoDouble", {{1000, 100, Button2}, {1100, 100}}, {false, false}},
+        ClickRow{"RightBetweenEndsTheRow",
+                 {{1000, 100}, {1100, 100, Button3}, {1200, 100}, {1300, 100}},
+                 {false, false, false, true}},
+        ClickRow{"WheelBetweenKeepsTheRow",
+                 {{1000, 100}, {1100, 100, Button4}, {1200, 100}},
+                 {false, false, true}}),
     [](const auto& info) { return std::string(info.param.why); });
 
 TEST(VirtualKeyFromKeyName, NamesKeysByTheirPlace) {

@@ -278,7 +278,15 @@ struct TestCompositor::Impl {
       SendConfigure(index, main ? options.width : 0, main ? options.height : 0);
       return;
     }
-    if (!s.attached) return;
+    TestToplevel& shown = state.toplevels[index];
+    TestFrame& frame = shown.frame;
+    if (!s.attached) {
+      // The buffer shown answers what was acknowledged since.
+      if (s.buffer != nullptr)
+        shown.commits.push_back(
+            {t.acked, wl_resource_get_id(s.buffer), frame.width, frame.height, false});
+      return;
+    }
     s.attached = false;
     const bool again = s.buffer != nullptr && s.buffer == s.pending;
     if (s.buffer != nullptr && s.buffer != s.pending) {
@@ -291,8 +299,6 @@ struct TestCompositor::Impl {
     }
     s.buffer = s.pending;
     if (s.buffer == nullptr) return;
-    TestToplevel& shown = state.toplevels[index];
-    TestFrame& frame = shown.frame;
     if (wl_shm_buffer* shm = wl_shm_buffer_get(s.buffer)) {
       frame.width = wl_shm_buffer_get_width(shm);
       frame.height = wl_shm_buffer_get_height(shm);

@@ -54,8 +54,9 @@ struct TestToplevel {
   bool destroyed = false;
   std::vector<std::uint32_t> configures;  // serials sent, in order
   std::vector<std::uint32_t> acks;        // serials acknowledged, in order
-  // Each commit with a buffer: the serial acknowledged last before it, the buffer's id and
-  // its size, and whether that buffer was the one already shown (drawn on while held).
+  // Each commit that shows a buffer, a new one or the one before: the serial acknowledged
+  // last before it, the buffer's id and size, and whether a buffer attached anew was the one
+  // already shown (drawn on while the compositor held it).
   struct Commit {
     std::uint32_t acked;
     std::uint32_t buffer;
