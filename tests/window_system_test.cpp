@@ -616,3 +616,33 @@ TEST(SpotsUnderOpenbox, RestoresToTheFormsRestoredPlaceAndSize) {
   EXPECT_NE(geometry.find("Position: 273,116"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 688x446"), std::string::npos) << geometry;
 }
+
+// Restored on the monitor it was maximised on: the form's place counts from that monitor's
+// corner, not the screen's.
+TEST(SpotsUnderOpenboxOnTwoMonitors, RestoresToItsPlaceOnTheSecondMonitor) {
+  XSession host(1700, 700, {.window_manager = false});
+  ASSERT_TRUE(host.Ok());
+  setenv("SPOTS_TEST_WM", "openbox", 1);
+  XSession x(1600, 600, {.nested_in = host.Name(), .monitors = 2});
+  unsetenv("SPOTS_TEST_WM");
+  if (!x.Ok()) GTEST_SKIP() << "no openbox here";
+  ASSERT_EQ(x.Xdotool("mousemove 1200 300"), 0);
+  SpotsWindow spots(x, "restore-second");
+  std::string geometry;
+  for (int i = 0; i < 500; ++i) {
+    geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
+    if (geometry.find("Position: 800,0") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(geometry.find("Position: 800,0"), std::string::npos)
+      << "maximised on the second monitor\n"
+      << geometry << spots.Errors();
+  ASSERT_TRUE(x.SetMaximised("Form1", false));
+  for (int i = 0; i < 500; ++i) {
+    geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
+    if (geometry.find("Geometry: 688x446") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(geometry.find("Position: 1073,116"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 688x446"), std::string::npos) << geometry;
+}

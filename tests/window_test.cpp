@@ -384,6 +384,34 @@ TEST_F(SpotsWindowTest, TheErrorBoxShowsItsMessageAndClosesByOkOrEscape) {
   EXPECT_TRUE(x.WaitForPixel(600, 300, kWhite)) << "the program goes on";
 }
 
+// While the box is up the main window's clicks and keys are dropped, not kept for later:
+// once the box is closed, none of them has acted.
+TEST_F(SpotsWindowTest, InputToTheMainWindowWhileTheBoxIsUpIsDropped) {
+  ResizeWindow(32767, 32767);
+  const unsigned long box = WaitForBox();
+  ASSERT_NE(box, 0u) << "no box; stderr: " << window->Errors();
+  int left = -1, top = -1;
+  const std::string where = x.Run("xdotool getwindowgeometry " + std::to_string(box));
+  std::sscanf(where.c_str() + where.find("Position: "), "Position: %d,%d", &left, &top);
+  ASSERT_TRUE(left > 260 || top > 260) << "the box is not over the point clicked: " << where;
+  Click(150, 150);
+  ASSERT_EQ(x.Xdotool("search --name Form1 windowfocus --sync key --delay 0 1"), 0);
+  ASSERT_EQ(x.Xdotool("windowfocus --sync " + std::to_string(box) + " key Escape"), 0);
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = Box() == 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(gone) << "Escape closes it";
+  RestoreWindow();
+  x.Xdotool("search --name Form1 windowfocus --sync");
+  Settle();
+  EXPECT_EQ(x.Pixel(150, 150), kBlack) << "the click placed nothing";
+  EXPECT_EQ(x.Pixel(kDigitOneX, kDigitOneY), kBlack) << "the key switched nothing";
+  EXPECT_TRUE(ShowsCount(x, 0));
+  EXPECT_TRUE(spots->Running()) << window->Errors();
+}
+
 // Another program destroying the box closes it, as its OK does: the program goes on.
 TEST_F(SpotsWindowTest, ABoxDestroyedByAnotherProgramIsClosed) {
   ResizeWindow(32767, 32767);
@@ -537,6 +565,26 @@ TEST_F(SpotsWindowTest, AKeyMadeAltAfterStartIsAltOnlyWhileHeld) {
   x.FakeKey("F4");
   x.FakeKeyCode(135, false);
   EXPECT_EQ(spots->Wait(5000), 0) << "the new Alt with F4 closes it";
+}
+
+// A change of the modifier map after the keyboard was first read is read too: Alt moved to
+// another modifier is Alt there.
+TEST_F(SpotsWindowTest, AltMovedToAnotherModifierAfterTheFirstKeyIsAltThere) {
+  Settle();  // keys pressed: the keyboard has been read
+  ASSERT_EQ(std::system(("DISPLAY=" + x.Name() +
+                         " xmodmap -e 'clear mod1' -e 'clear mod3' -e 'add mod3 = Alt_L Alt_R'")
+                            .c_str()),
+            0);
+  ASSERT_NE(x.Run("xmodmap -pm").find("mod3        Alt_L"), std::string::npos)
+      << x.Run("xmodmap -pm");
+  x.FakeKey("F4");
+  Settle();
+  EXPECT_TRUE(spots->Running()) << "F4 alone";
+  const int alt = std::stoi(x.Run("xmodmap -pke | awk '/= Alt_L/ {print $2; exit}'"));
+  x.FakeKeyCode(alt, true);
+  x.FakeKey("F4");
+  x.FakeKeyCode(alt, false);
+  EXPECT_EQ(spots->Wait(5000), 0) << "Alt, now on mod3, with F4 closes it";
 }
 
 TEST_F(SpotsWindowTest, AltReleasedBeforeF4DoesNotClose) {
