@@ -30,14 +30,16 @@ int main() {
   SDL_FillRect(surface, &panel, 0xFFFFFF);
   SDL_UpdateWindowSurfaceRects(window, &panel, 1);
 
-  const std::vector<std::uint32_t> spot = SpotSquare();
+  std::vector<std::uint32_t> spot(kSpotSide * kSpotSide);
+  SpotSquare(spot.data());
   std::vector<SDL_Rect> drawn;
   SDL_Event e;
   while (SDL_WaitEvent(&e) && e.type != SDL_QUIT) {
     if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-      const SpotBox box = DrawSpotSquare(spot, static_cast<char*>(surface->pixels), surface->pitch,
-                                         surface->w, surface->h, e.button.x, e.button.y);
-      if (box.Empty()) continue;
+      const SpotBox box =
+          DrawSpotSquare(spot.data(), static_cast<char*>(surface->pixels), surface->pitch,
+                         surface->w, surface->h, e.button.x, e.button.y);
+      if (SpotBoxEmpty(box)) continue;
       const SDL_Rect r{box.left, box.top, box.right - box.left, box.bottom - box.top};
       SDL_UpdateWindowSurfaceRects(window, &r, 1);
       drawn.push_back(r);

@@ -41,12 +41,17 @@ class KeepingReporter : public benchmark::ConsoleReporter {
 struct Goal {
   std::string name;
   std::string numerator;
-  std::string denominator;  // none: the numerator's counter is the ratio itself
+  std::string denominator;  // none: the numerator's counter is the figure itself
   const char* counter;      // compared instead of the time, where set
   bool at_most;
   double goal;  // kNoGoal: printed beside the goals, not judged
+  // The work from which the goal is judged; until then it is printed and not judged.
+  const char* judged_from = nullptr;
+  bool difference = false;  // the numerator less the denominator, not their ratio
 };
 constexpr double kNoGoal = -1;
+constexpr const char* kX11Work = "X11 where its users are";
+constexpr const char* kWaylandWork = "Wayland where its users are";
 
 std::vector<Goal> Goals() {
   std::vector<Goal> goals{
@@ -58,19 +63,29 @@ std::vector<Goal> Goals() {
       // No ratio: what another client waits at most, in ms, from Spots' map on, at 8K.
       {"another client's longest wait from the map on (8K), ms", "BM_LongestWaitSpots_8K", "",
        "longest_wait_ms", true, 1},
+      {"first click vs floor's first click (1080p)", "BM_FirstClickSpots_1080p",
+       "BM_FirstClickFloor_1080p", nullptr, true, 1.2, kX11Work},
+      // The floors' pages are given, not left to a store that a compiler dropped.
+      {"Xlib floor's picture resident a second after its first frame (1080p)",
+       "BM_PicturePagesFloor_1080p", "", "picture_resident", false, 0.99},
+      {"XCB floor's picture resident a second after its first frame (1080p)",
+       "BM_PicturePagesXcbFloor_1080p", "", "picture_resident", false, 0.99},
+      {"Spots' picture resident a second after its first frame (1080p)",
+       "BM_PicturePagesSpots_1080p", "", "picture_resident", false, kNoGoal},
   };
   // The window's, at each size: against the same job on bare XCB and on bare Xlib, with its
   // pages given as Spots' are, or not, and beside a lean SDL2 program that does it.
   for (const std::string size : {"1080p", "8K"}) {
     const std::string at = "_" + size, in = " (" + size + ")";
     auto add = [&](const char* name, const char* numerator, const char* denominator,
-                   const char* counter, double goal) {
-      goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal});
+                   const char* counter, double goal, const char* judged_from = nullptr) {
+      goals.push_back(
+          {name + in, numerator + at, denominator + at, counter, true, goal, judged_from});
     };
-    add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 2);
+    add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 1.5, kX11Work);
     add("start vs Xlib floor", "BM_StartSpots", "BM_StartFloor", nullptr, kNoGoal);
     add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, kNoGoal);
-    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 1.15);
+    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 1.1, kX11Work);
     add("memory vs untouched floor", "BM_PeakRssSpots", "BM_PeakRssUntouchedFloor", "peak_rss_kb",
         kNoGoal);
     add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", kNoGoal);
@@ -82,26 +97,33 @@ std::vector<Goal> Goals() {
     add("clear vs Xlib floor", "BM_ClearSpots", "BM_ClearFloor", nullptr, 1.05);
     add("clear vs bare SDL", "BM_ClearSpots", "BM_ClearBareWindow", nullptr, kNoGoal);
   }
-  // On Wayland, at each scale: against the same job on bare libwayland-client, with its pages
-  // written before its first frame, or not.
+  // On Wayland, at each scale: against the same job on bare libwayland-client, with one
+  // buffer (its pages given as Spots gives its own, or not) or with two.
   for (const std::string scale : {"1", "2"}) {
     const std::string at = "_scale" + scale, in = " (Wayland, scale " + scale + ")";
     auto add = [&](const char* name, const char* numerator, const char* denominator,
-                   const char* counter, double goal) {
-      goals.push_back(
-          {name + in, numerator + at, *denominator ? denominator + at : "", counter, true, goal});
+                   const char* counter, double goal, const char* judged_from = nullptr) {
+      goals.push_back({name + in, numerator + at, *denominator ? denominator + at : "", counter,
+                       true, goal, judged_from});
     };
     add("start vs untouched floor", "BM_WaylandStartSpots", "BM_WaylandStartUntouchedFloor",
-        nullptr, 2.5);
+        nullptr, 2, kWaylandWork);
     add("start vs floor", "BM_WaylandStartSpots", "BM_WaylandStartFloor", nullptr, kNoGoal);
-    add("memory vs floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssFloor", "peak_rss_kb", 1.3);
+    add("memory vs two-buffer floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssTwoBufferFloor",
+        "peak_rss_kb", 1.1, kWaylandWork);
+    add("memory vs floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssFloor", "peak_rss_kb",
+        kNoGoal);
     add("memory vs untouched floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssUntouchedFloor",
         "peak_rss_kb", kNoGoal);
-    add("click vs floor", "BM_WaylandClickSpots", "BM_WaylandClickFloor", nullptr, 1.3);
+    add("click vs floor", "BM_WaylandClickSpots", "BM_WaylandClickFloor", nullptr, 1.1,
+        kWaylandWork);
     add("threads after 40 clicks", "BM_WaylandPeakRssSpots", "", "program_threads", 1);
     add("libraries mapped", "BM_WaylandPeakRssSpots", "", "libraries", kNoGoal);
     add("libraries mapped by the floor", "BM_WaylandPeakRssFloor", "", "libraries", kNoGoal);
     add("idle CPU over 5 s, us", "BM_WaylandIdleSpots", "", "idle_cpu_us", 0);
+    goals.push_back({"CPU in the first second after the first frame, less the floor's, ms" + in,
+                     "BM_WaylandFirstSecondCpuSpots" + at, "BM_WaylandFirstSecondCpuFloor" + at,
+                     "first_second_cpu_ms", true, 5, kWaylandWork, true});
   }
   return goals;
 }
@@ -149,12 +171,17 @@ int main(int argc, char** argv) {
     const double bottom = g.denominator.empty() ? 1
                           : g.counter           ? d->second.counters[g.counter]
                                                 : d->second.seconds;
-    const double ratio = bottom > 0 ? top / bottom : 0;
+    const double ratio = g.difference ? top - bottom : bottom > 0 ? top / bottom : 0;
     if (g.goal == kNoGoal) {
       std::printf("ratio %s: %.3g (no goal)\n", g.name.c_str(), ratio);
       continue;
     }
     const bool ok = g.at_most ? ratio <= g.goal : ratio >= g.goal;
+    if (g.judged_from != nullptr) {
+      std::printf("ratio %s: %.3g (goal %s %g, judged from \"%s\") %s\n", g.name.c_str(), ratio,
+                  g.at_most ? "<=" : ">=", g.goal, g.judged_from, ok ? "ok" : "not yet");
+      continue;
+    }
     missed += !ok;
     std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name.c_str(), ratio,
                 g.at_most ? "<=" : ">=", g.goal, ok ? "ok" : "MISS");

@@ -154,6 +154,7 @@ struct Program {
 constexpr Program kSpots{SPOTS_PROGRAM, nullptr};
 constexpr Program kFloor{WAYLAND_FLOOR_PROGRAM, nullptr};
 constexpr Program kUntouchedFloor{WAYLAND_FLOOR_PROGRAM, "--untouched"};
+constexpr Program kTwoBufferFloor{WAYLAND_FLOOR_PROGRAM, "--two-buffers"};
 
 // A program on the compositor, with the surface of its toplevel as the log names it.
 struct Running {
@@ -186,8 +187,12 @@ std::optional<Running> Start(Weston& w, const Program& program) {
   if (program.argument != nullptr) argv.emplace_back(program.argument);
   w.log->SkipToEnd();
   Running r;
-  const std::uint32_t exec = LogClock();
-  r.child = std::make_unique<ChildProcess>(argv, w.ClientEnv());
+  r.child = std::make_unique<ChildProcess>(argv, w.ClientEnv(), "", true);
+  // The log's clock at the spawn.
+  const std::uint32_t exec =
+      LogClock() - static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  Clock::now() - r.child->StartedAt())
+                                                  .count());
   while (r.surface.empty()) {
     auto line = w.log->Next(10000);
     if (!line) return std::nullopt;
@@ -301,6 +306,20 @@ void ClickToCommit(benchmark::State& state, int scale, const Program& program) {
   Stop(*r);
 }
 
+// The CPU time a program uses in the first second after its first commit, untouched.
+void FirstSecondCpu(benchmark::State& state, int scale, const Program& program) {
+  Weston& w = Compositor(scale);
+  if (!w.Ok()) return state.SkipWithError("no weston");
+  for (auto _ : state) {
+    auto r = Start(w, program);
+    if (!r) return state.SkipWithError("no first frame");
+    const long long before = r->child->CpuNs();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    state.counters["first_second_cpu_ms"] = static_cast<double>(r->child->CpuNs() - before) / 1e6;
+    Stop(*r);
+  }
+}
+
 // The CPU time of a Spots left alone for 5 s, 2 s after its first frame.
 void BM_WaylandIdleSpots(benchmark::State& state, int scale) {
   Weston& w = Compositor(scale);
@@ -338,6 +357,7 @@ constexpr MemoryRun kMemoryRuns[] = {
     {"BM_WaylandPeakRssSpots", &kSpots},
     {"BM_WaylandPeakRssFloor", &kFloor},
     {"BM_WaylandPeakRssUntouchedFloor", &kUntouchedFloor},
+    {"BM_WaylandPeakRssTwoBufferFloor", &kTwoBufferFloor},
 };
 
 const bool registered = [] {
@@ -357,6 +377,14 @@ const bool registered = [] {
           [m, scale](benchmark::State& st) { PeakMemory(st, scale, *m.program); })
           ->Iterations(1)
           ->Repetitions(3)
+          ->ReportAggregatesOnly(true);
+    for (const auto& [name, program] : {std::pair{"BM_WaylandFirstSecondCpuSpots", &kSpots},
+                                        std::pair{"BM_WaylandFirstSecondCpuFloor", &kFloor}})
+      benchmark::RegisterBenchmark(
+          (name + at).c_str(),
+          [scale, program](benchmark::State& st) { FirstSecondCpu(st, scale, *program); })
+          ->Iterations(1)
+          ->Repetitions(5)
           ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark(("BM_WaylandIdleSpots" + at).c_str(), [scale](
                                                                            benchmark::State& st) {

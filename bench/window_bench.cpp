@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -135,11 +136,16 @@ constexpr Program kFloor{FLOOR_PROGRAM, nullptr, kWhite};
 constexpr Program kUntouchedFloor{FLOOR_PROGRAM, "--untouched", kWhite};
 constexpr Program kXcbFloor{XCB_FLOOR_PROGRAM, nullptr, kWhite};
 
-std::unique_ptr<ChildProcess> Start(XSession& screen, const Program& program) {
+// Starts the program by posix_spawn, and waits until another client sees its first frame;
+// `seconds`, where given, is the time from the spawn until then.
+std::unique_ptr<ChildProcess> Start(XSession& screen, const Program& program,
+                                    double* seconds = nullptr) {
   std::vector<std::string> argv{program.path};
   if (program.argument != nullptr) argv.emplace_back(program.argument);
-  auto child = std::make_unique<ChildProcess>(argv, std::vector<std::string>{screen.EnvDisplay()});
+  auto child =
+      std::make_unique<ChildProcess>(argv, std::vector<std::string>{screen.EnvDisplay()}, "", true);
   if (!screen.WaitForPixel(0, 2, program.first_frame, 10000, kPollUs)) return nullptr;
+  if (seconds != nullptr) *seconds = Seconds(child->StartedAt());
   return child;
 }
 
@@ -154,10 +160,55 @@ void StartUp(benchmark::State& state, const Size& size, const Program& program) 
   if (!screen.Ok()) return state.SkipWithError("no Xvfb");
   screen.SetRootColour(kGrey);
   for (auto _ : state) {
-    const auto start = Clock::now();
+    double seconds = 0;
+    auto child = Start(screen, program, &seconds);
+    if (!child) return state.SkipWithError("no first frame");
+    state.SetIterationTime(seconds);
+    Stop(screen, std::move(child));
+  }
+}
+
+// The first click after start, sent 100 ms after the first frame is seen, as a quick user
+// makes it: what was left for later (pages, the keyboard's description) is paid then.
+void FirstClick(benchmark::State& state, const Size& size, const Program& program) {
+  XSession& screen = Screen(size);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
+  const auto [x, y] = std::pair{960, 540};
+  for (auto _ : state) {
     auto child = Start(screen, program);
     if (!child) return state.SkipWithError("no first frame");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = Clock::now();
+    screen.FakeClick(x, y);
+    if (!screen.WaitForPixel(x, y, kWhite, 5000, kPollUs)) return state.SkipWithError("no spot");
     state.SetIterationTime(Seconds(start));
+    Stop(screen, std::move(child));
+  }
+}
+
+long StatusKb(pid_t pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(field)) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+  return -1;
+}
+
+// How much of its picture a program holds in memory a second after its first frame: its
+// resident shared memory against the picture's bytes. A floor that gives its pages holds
+// all of it, which shows that no compiler dropped the stores that give them.
+void PicturePages(benchmark::State& state, const Size& size, const Program& program) {
+  XSession& screen = Screen(size);
+  if (!screen.Ok()) return state.SkipWithError("no Xvfb");
+  screen.SetRootColour(kGrey);
+  for (auto _ : state) {
+    auto child = Start(screen, program);
+    if (!child) return state.SkipWithError("no first frame");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double picture_kb = static_cast<double>(size.width) * size.height * 4 / 1024;
+    state.counters["picture_resident"] =
+        static_cast<double>(StatusKb(child->Pid(), "RssShmem:")) / picture_kb;
     Stop(screen, std::move(child));
   }
 }
@@ -178,8 +229,9 @@ void LongestWait(benchmark::State& state, const Size& size, const Program& progr
   XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
   XSync(watcher, False);
   for (auto _ : state) {
-    auto child = std::make_unique<ChildProcess>(std::vector<std::string>{program.path},
-                                                std::vector<std::string>{screen.EnvDisplay()});
+    auto child =
+        std::make_unique<ChildProcess>(std::vector<std::string>{program.path},
+                                       std::vector<std::string>{screen.EnvDisplay()}, "", true);
     const auto end = Clock::now() + std::chrono::seconds(10);
     bool mapped = false;
     while (!mapped && Clock::now() < end) {
@@ -473,6 +525,38 @@ constexpr MemoryRun kMemoryRuns[] = {
     {"BM_PeakRssFloor", &kFloor},
     {"BM_PeakRssUntouchedFloor", &kUntouchedFloor},
 };
+
+void BM_FirstClickSpots_1080p(benchmark::State& state) {
+  FirstClick(state, k1080p, kSpots);
+}
+void BM_FirstClickFloor_1080p(benchmark::State& state) {
+  FirstClick(state, k1080p, kFloor);
+}
+BENCHMARK(BM_FirstClickSpots_1080p)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstClickFloor_1080p)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PicturePagesFloor_1080p(benchmark::State& state) {
+  PicturePages(state, k1080p, kFloor);
+}
+void BM_PicturePagesXcbFloor_1080p(benchmark::State& state) {
+  PicturePages(state, k1080p, kXcbFloor);
+}
+void BM_PicturePagesSpots_1080p(benchmark::State& state) {
+  PicturePages(state, k1080p, kSpots);
+}
+BENCHMARK(BM_PicturePagesFloor_1080p)->Iterations(1);
+BENCHMARK(BM_PicturePagesXcbFloor_1080p)->Iterations(1);
+BENCHMARK(BM_PicturePagesSpots_1080p)->Iterations(1);
 
 void BM_LongestWaitSpots_8K(benchmark::State& state) {
   LongestWait(state, k8K, kSpots);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,7 +42,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::vector<std::string>& env, const std::string& stderr_path) {
+                           const std::vector<std::string>& env, const std::string& stderr_path,
+                           bool spawned) {
   std::vector<std::string> args = argv;
   // The additions replace what the test's own environment has of the same names; a name
   // alone removes it.
@@ -57,6 +59,27 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     if (added.find('=') != std::string::npos) envs.push_back(added);
   auto arg_ptrs = Pointers(args);
   auto env_ptrs = Pointers(envs);
+  if (spawned) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!stderr_path.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    started_at_ = std::chrono::steady_clock::now();
+    if (posix_spawnp(&pid_, arg_ptrs[0], &actions, &attributes, arg_ptrs.data(), env_ptrs.data()) !=
+        0)
+      pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return;
+  }
+  started_at_ = std::chrono::steady_clock::now();
   pid_ = fork();
   if (pid_ == 0) {
     EndWithTheTest();
@@ -94,7 +117,7 @@ long long ChildProcess::CpuNs() const {
 }
 
 bool ChildProcess::Running() {
-  if (reaped_) return false;
+  if (reaped_ || pid_ <= 0) return false;  // none started: no other child is waited for
   const pid_t r = waitpid(pid_, &status_, WNOHANG);
   if (r == pid_) reaped_ = true;
   return !reaped_;

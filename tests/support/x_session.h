@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,13 +15,17 @@
 // out), ended when the object goes.
 class ChildProcess {
  public:
+  // By fork, set to end with the test; or, `spawned`, by posix_spawn, as a benchmark starts
+  // what it times: no copy of the caller is made, and its clock starts at the spawn.
   ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               const std::string& stderr_path = "");
+               const std::string& stderr_path = "", bool spawned = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t Pid() const { return pid_; }
+  // When it was started, just before the fork or the spawn.
+  std::chrono::steady_clock::time_point StartedAt() const { return started_at_; }
   // The exit code, or -1 when it did not end within the time (or ended by a signal).
   int Wait(int timeout_ms);
   bool Running();
@@ -30,6 +35,7 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point started_at_{};
   int status_ = -1;
   bool reaped_ = false;
 };
