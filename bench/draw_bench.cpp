@@ -60,7 +60,7 @@ void BM_SpotPerFill(benchmark::State& state) {
   TCanvas& canvas = *screen.form.Canvas;
   const TRect square{960 - SpotRadius, 540 - SpotRadius, 960 + SpotRadius + 1,
                      540 + SpotRadius + 1};
-  std::vector<double> ratios;
+  std::vector<double> ratios, spots, fills;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 32; ++i) {
@@ -74,11 +74,18 @@ void BM_SpotPerFill(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
     const auto filled = std::chrono::steady_clock::now();
-    ratios.push_back(std::chrono::duration<double>(drawn - start).count() /
-                     std::chrono::duration<double>(filled - drawn).count());
+    spots.push_back(std::chrono::duration<double>(drawn - start).count() / 32);
+    fills.push_back(std::chrono::duration<double>(filled - drawn).count() / 32);
+    ratios.push_back(spots.back() / fills.back());
   }
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  state.counters["spot_per_fill"] = ratios[ratios.size() / 2];
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["spot_per_fill"] = median(ratios);
+  // Each side alone, in nanoseconds a call: which of them moves when the ratio does.
+  state.counters["spot_ns"] = median(spots) * 1e9;
+  state.counters["fill_ns"] = median(fills) * 1e9;
 }
 BENCHMARK(BM_SpotPerFill)->Iterations(2000)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -56,6 +56,8 @@ constexpr const char* kWaylandWork = "Wayland where its users are";
 std::vector<Goal> Goals() {
   std::vector<Goal> goals{
       {"spot vs fill", "BM_SpotPerFill", "", "spot_per_fill", true, 1.6},
+      {"spot of spot vs fill, ns", "BM_SpotPerFill", "", "spot_ns", true, kNoGoal},
+      {"fill of spot vs fill, ns", "BM_SpotPerFill", "", "fill_ns", true, kNoGoal},
       {"admission vs spot", "BM_AdmitAgainst1000Spots", "BM_DrawSpot", nullptr, true, 0.5},
       {"naive vs spot", "BM_NaiveSpot", "BM_DrawSpot", nullptr, false, 50},
       {"server work spot vs frame", "BM_ServerShowsSpot", "BM_ServerShowsFrame", nullptr, true,

@@ -134,6 +134,60 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) inline void MaskRow512(TPix
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void MaskShape512(ShapeOnImage& s) {
   MaskRuns(s, MaskRow512);
 }
+
+// Sixteen pixels of sixteen levels with AVX2: the sixteen bytes in both 128-bit lanes, and
+// two shuffles that widen them into their pixels' three colour bytes, byte 3 zero: lane 0
+// takes levels 0-3 and 8-11, lane 1 levels 4-7 and 12-15. What the compiler makes of the
+// plain loop widens twice and shifts and adds twice for eight: a spot cost twice its
+// square's fill so. With every channel on, the mask is left out.
+template <bool kMasked>
+__attribute__((target("avx2"))) inline __m256i Opaque(__m256i greys, __m256i channels,
+                                                      __m256i alpha) {
+  if constexpr (kMasked) greys = _mm256_and_si256(greys, channels);
+  return _mm256_or_si256(greys, alpha);
+}
+
+template <bool kMasked>
+__attribute__((target("avx2"))) inline void MaskRow256(TPixel* dst, const std::uint8_t* src, int n,
+                                                       TPixel mask) {
+  const __m256i low = _mm256_setr_epi32(static_cast<int>(0x80000000), static_cast<int>(0x80010101),
+                                        static_cast<int>(0x80020202), static_cast<int>(0x80030303),
+                                        static_cast<int>(0x80040404), static_cast<int>(0x80050505),
+                                        static_cast<int>(0x80060606), static_cast<int>(0x80070707));
+  const __m256i high = _mm256_add_epi8(low, _mm256_set1_epi32(0x00080808));
+  const __m256i channels = _mm256_set1_epi32(static_cast<int>(mask));
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(OpaqueAlpha));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i levels =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        Opaque<kMasked>(_mm256_shuffle_epi8(levels, low), channels, alpha));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8),
+                        Opaque<kMasked>(_mm256_shuffle_epi8(levels, high), channels, alpha));
+  }
+  // The last up to 15: eight more, then one at a time (a masked store is slow on some
+  // processors).
+  if (i + 8 <= n) {
+    std::int64_t eight;
+    std::memcpy(&eight, src + i, sizeof eight);
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(dst + i),
+        Opaque<kMasked>(_mm256_shuffle_epi8(_mm256_set1_epi64x(eight), low), channels, alpha));
+    i += 8;
+  }
+  for (; i < n; ++i) {
+    const TPixel v = src[i];
+    dst[i] = ((v | v << 8 | v << 16) & mask) | OpaqueAlpha;
+  }
+}
+
+__attribute__((target("avx2"))) void MaskShape256(ShapeOnImage& s) {
+  if ((s.mask & 0xFFFFFF) == 0xFFFFFF)
+    MaskRuns(s, MaskRow256<false>);
+  else
+    MaskRuns(s, MaskRow256<true>);
+}
 #endif
 
 FillRowCode ChooseFillRow() {
@@ -150,6 +204,7 @@ MaskShapeCode ChooseMaskShape() {
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl"))
     return MaskShape512;
+  if (__builtin_cpu_supports("avx2")) return MaskShape256;
 #endif
   return MaskShapePortable;
 }
