@@ -84,7 +84,8 @@ TEST_P(SpotsResizedByItsCompositor, AcknowledgesWithTheFrameOfTheNewSize) {
   ASSERT_TRUE(run.compositor.WaitUntil([&](const TestCompositorState& s) {
     return !s.toplevels[0].commits.empty() && s.toplevels[0].commits.back().acked == serial;
   })) << "no frame after the acknowledgement";
-  for (const TestToplevel::Commit& commit : run.compositor.State().toplevels[0].commits) {
+  const TestCompositorState state = run.compositor.State();
+  for (const TestToplevel::Commit& commit : state.toplevels[0].commits) {
     if (commit.acked != serial) continue;
     EXPECT_EQ(commit.width, c.width)
         << "a commit after the acknowledgement shows a frame of the new size, buffer "
@@ -126,7 +127,8 @@ TEST(SpotsWithItsBuffersHeld, ShowsEveryChangeOnceOneIsReleased) {
   EXPECT_EQ(f.Pixel(150, 300), kBlack) << "the clear shown too";
   EXPECT_EQ(f.Pixel(450, 300), kBlack) << "the spot before the clear gone";
   EXPECT_EQ(f.Pixel(0, 2), kWhite) << "the panel";
-  for (const TestToplevel::Commit& commit : run.compositor.State().toplevels[0].commits)
+  const TestCompositorState state = run.compositor.State();
+  for (const TestToplevel::Commit& commit : state.toplevels[0].commits)
     EXPECT_FALSE(commit.again) << "buffer " << commit.buffer << " shown again while held";
 }
 
