@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "proc_status.h"
 #include "timer_slack.h"
 #include "x_session.h"
 
@@ -246,14 +247,6 @@ int Libraries(pid_t pid) {
   return static_cast<int>(libraries.size());
 }
 
-long StatusField(pid_t pid, const char* field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with(field)) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  return -1;
-}
-
 void StartUp(benchmark::State& state, int scale, const Program& program) {
   Weston& w = Compositor(scale);
   if (!w.Ok()) return state.SkipWithError("no weston");
@@ -276,10 +269,10 @@ void PeakMemory(benchmark::State& state, int scale, const Program& program) {
     for (int i = 0; i < kPlaces; ++i)
       if (!Click(w, *r, Place(i).first, Place(i).second)) return state.SkipWithError("no spot");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    state.counters["peak_rss_kb"] = static_cast<double>(StatusField(r->child->Pid(), "VmHWM:"));
+    state.counters["peak_rss_kb"] = static_cast<double>(ProcStatusField(r->child->Pid(), "VmHWM:"));
     state.counters["libraries"] = Libraries(r->child->Pid());
     state.counters["program_threads"] =
-        static_cast<double>(StatusField(r->child->Pid(), "Threads:"));
+        static_cast<double>(ProcStatusField(r->child->Pid(), "Threads:"));
     Stop(*r);
   }
 }

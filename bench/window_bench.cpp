@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/x11/x11_picture.h"
+#include "proc_status.h"
 #include "timer_slack.h"
 #include "ui/canvas.h"
 #include "x_session.h"
@@ -187,14 +188,6 @@ void FirstClick(benchmark::State& state, const Size& size, const Program& progra
   }
 }
 
-long StatusKb(pid_t pid, const char* field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with(field)) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  return -1;
-}
-
 // How much of its picture a program holds in memory a second after its first frame: its
 // resident shared memory against the picture's bytes. A floor that gives its pages holds
 // all of it, which shows that no compiler dropped the stores that give them.
@@ -208,7 +201,7 @@ void PicturePages(benchmark::State& state, const Size& size, const Program& prog
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double picture_kb = static_cast<double>(size.width) * size.height * 4 / 1024;
     state.counters["picture_resident"] =
-        static_cast<double>(StatusKb(child->Pid(), "RssShmem:")) / picture_kb;
+        static_cast<double>(ProcStatusField(child->Pid(), "RssShmem:")) / picture_kb;
     Stop(screen, std::move(child));
   }
 }
@@ -268,14 +261,6 @@ void LongestWait(benchmark::State& state, const Size& size, const Program& progr
   XCloseDisplay(watcher);
 }
 
-long PeakRssKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
 // Places of spots where a user clicks them, on any size of screen: 8 columns and 5 rows,
 // clear of the panel and at least 210 px apart, within the first 1920 by 1080.
 constexpr int kPlaces = 40;
@@ -301,7 +286,7 @@ void PeakMemory(benchmark::State& state, const Size& size, const Program& progra
     auto child = Start(screen, program);
     if (!child) return state.SkipWithError("no first frame");
     if (!PlaceSpots(screen, size, spots)) return state.SkipWithError("no spot");
-    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb(child->Pid()));
+    state.counters["peak_rss_kb"] = static_cast<double>(ProcStatusField(child->Pid(), "VmHWM:"));
     Stop(screen, std::move(child));
   }
 }
@@ -437,7 +422,7 @@ void Drain(benchmark::State& state, bool keys) {
     state.SetIterationTime(Seconds(start));
     screen.FakeClick(last_x, last_y, 3);
     screen.WaitForPixel(last_x, last_y, kBlack, 5000);
-    peaks.push_back(PeakRssKb(child->Pid()));
+    peaks.push_back(ProcStatusField(child->Pid(), "VmHWM:"));
   }
   if (peaks.size() != 3) return;
   state.counters["peak_rss_kb"] = static_cast<double>(peaks[0]);
@@ -484,7 +469,7 @@ void BM_DrainRightClicks(benchmark::State& state) {
       return state.SkipWithError("the backlog did not drain");
     state.SetIterationTime(Seconds(start));
   }
-  state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb(child->Pid()));
+  state.counters["peak_rss_kb"] = static_cast<double>(ProcStatusField(child->Pid(), "VmHWM:"));
   Stop(screen, std::move(child));
 }
 BENCHMARK(BM_DrainRightClicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -526,24 +511,18 @@ constexpr MemoryRun kMemoryRuns[] = {
     {"BM_PeakRssUntouchedFloor", &kUntouchedFloor},
 };
 
-void BM_FirstClickSpots_1080p(benchmark::State& state) {
-  FirstClick(state, k1080p, kSpots);
-}
-void BM_FirstClickFloor_1080p(benchmark::State& state) {
-  FirstClick(state, k1080p, kFloor);
-}
-BENCHMARK(BM_FirstClickSpots_1080p)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(21)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FirstClickFloor_1080p)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(21)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+const bool first_clicks_registered = [] {
+  for (const auto& [name, program] : {std::pair{"BM_FirstClickSpots_1080p", &kSpots},
+                                      std::pair{"BM_FirstClickFloor_1080p", &kFloor}})
+    benchmark::RegisterBenchmark(
+        name, [program](benchmark::State& st) { FirstClick(st, k1080p, *program); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(21)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+  return true;
+}();
 
 void BM_PicturePagesFloor_1080p(benchmark::State& state) {
   PicturePages(state, k1080p, kFloor);

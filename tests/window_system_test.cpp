@@ -598,6 +598,18 @@ TEST(SpotsOnTwoMonitors, OpensMaximisedOnTheOneUnderThePointer) {
 
 }  // namespace
 
+// The window's geometry as xdotool tells it, once it tells `wanted`; as it is after 5 s
+// where it never does.
+static std::string GeometryOnceItHas(XSession& x, const std::string& wanted) {
+  std::string geometry;
+  for (int i = 0; i < 500; ++i) {
+    geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
+    if (geometry.find(wanted) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return geometry;
+}
+
 // A window manager's restore shows the form's restored client area, 688 by 446 at 273,116.
 TEST(SpotsUnderOpenbox, RestoresToTheFormsRestoredPlaceAndSize) {
   setenv("SPOTS_TEST_WM", "openbox", 1);
@@ -607,12 +619,7 @@ TEST(SpotsUnderOpenbox, RestoresToTheFormsRestoredPlaceAndSize) {
   SpotsWindow spots(x, "restore");
   ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
   ASSERT_TRUE(x.SetMaximised("Form1", false));
-  std::string geometry;
-  for (int i = 0; i < 300; ++i) {
-    geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
-    if (geometry.find("Geometry: 688x446") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const std::string geometry = GeometryOnceItHas(x, "Geometry: 688x446");
   EXPECT_NE(geometry.find("Position: 273,116"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 688x446"), std::string::npos) << geometry;
 }
@@ -628,21 +635,12 @@ TEST(SpotsUnderOpenboxOnTwoMonitors, RestoresToItsPlaceOnTheSecondMonitor) {
   if (!x.Ok()) GTEST_SKIP() << "no openbox here";
   ASSERT_EQ(x.Xdotool("mousemove 1200 300"), 0);
   SpotsWindow spots(x, "restore-second");
-  std::string geometry;
-  for (int i = 0; i < 500; ++i) {
-    geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
-    if (geometry.find("Position: 800,0") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  std::string geometry = GeometryOnceItHas(x, "Position: 800,0");
   ASSERT_NE(geometry.find("Position: 800,0"), std::string::npos)
       << "maximised on the second monitor\n"
       << geometry << spots.Errors();
   ASSERT_TRUE(x.SetMaximised("Form1", false));
-  for (int i = 0; i < 500; ++i) {
-    geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
-    if (geometry.find("Geometry: 688x446") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  geometry = GeometryOnceItHas(x, "Geometry: 688x446");
   EXPECT_NE(geometry.find("Position: 1073,116"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 688x446"), std::string::npos) << geometry;
 }
