@@ -393,10 +393,15 @@ TEST(SpotsOnAnEightKScreen, ShowsEveryClickWhileItsFirstBlackFollows) {
     for (int i = 0; i < 40; ++i) {
       const int cx = 150 + i % 8 * 231, cy = 150 + i / 8 * 210;
       x.FakeClick(cx, cy);
-      // A click held back waits for input that never comes; a slow one shows well within this
-      // on two busy cores.
-      ASSERT_TRUE(x.WaitForPixel(cx, cy, 0xFFFFFF, kGenerous))
-          << "start " << start << ", click " << i << " not shown";
+      // A click held back waits for input that never comes, however long; a slow one shows
+      // well within this on two busy cores, and within 5 s all but once (a full run beside
+      // half as many busy processes as cores).
+      if (x.WaitForPixel(cx, cy, 0xFFFFFF, 4 * kGenerous)) continue;
+      // Which it was: a held click shows at the next input.
+      x.FakeClick(1, 1, 2);
+      const bool held = x.WaitForPixel(cx, cy, 0xFFFFFF, kGenerous);
+      FAIL() << "start " << start << ", click " << i
+             << (held ? " held until the next input" : " not shown, even after more input");
     }
     spots.Process().Signal(SIGTERM);
     ASSERT_EQ(spots.Process().Wait(kGenerous), 0);
