@@ -72,6 +72,7 @@ struct TestCompositor::Impl {
     int toplevel = -1;
     bool entered = false;
     std::vector<wl_resource*> callbacks;
+    std::set<wl_resource*> released;  // its buffers let go of, not attached since
   };
   struct Toplevel {
     wl_resource* resource = nullptr;
@@ -102,7 +103,7 @@ struct TestCompositor::Impl {
   wl_resource* pointer_focus = nullptr;
   wl_resource* keyboard_focus = nullptr;
   bool hold = false;
-  std::set<wl_resource*> held;
+  std::map<wl_resource*, wl_resource*> held;  // buffer: the surface it was shown on
   // Buffers, each with a listener for its end, so that no pointer to one outlives it.
   struct TrackedBuffer {
     wl_listener listener;
@@ -163,6 +164,7 @@ struct TestCompositor::Impl {
       impl->held.erase(r);
       impl->state.held_buffers = static_cast<int>(impl->held.size());
       for (auto& [_, s] : impl->surfaces) {
+        s.released.erase(r);
         if (s.buffer == r) s.buffer = nullptr;
         if (s.pending == r) s.pending = nullptr;
       }
@@ -288,15 +290,18 @@ struct TestCompositor::Impl {
       return;
     }
     s.attached = false;
-    const bool again = s.buffer != nullptr && s.buffer == s.pending;
+    // The buffer shown, attached again while another of the window's was let go of: drawn
+    // on while held, with a free one at hand.
+    const bool again = s.buffer != nullptr && s.buffer == s.pending && !s.released.empty();
     if (s.buffer != nullptr && s.buffer != s.pending) {
       if (hold) {
-        held.insert(s.buffer);
+        held[s.buffer] = surface;
         state.held_buffers = static_cast<int>(held.size());
       } else {
-        wl_buffer_send_release(s.buffer);
+        Release(s.buffer, s);
       }
     }
+    s.released.erase(s.pending);
     s.buffer = s.pending;
     if (s.buffer == nullptr) return;
     if (wl_shm_buffer* shm = wl_shm_buffer_get(s.buffer)) {
@@ -331,6 +336,11 @@ struct TestCompositor::Impl {
   }
 
   // --- Events ---
+
+  void Release(wl_resource* buffer, Surface& shown_on) {
+    wl_buffer_send_release(buffer);
+    shown_on.released.insert(buffer);
+  }
 
   std::uint32_t SendConfigure(std::size_t index, int width, int height) {
     Toplevel& t = toplevels[index];
@@ -618,7 +628,11 @@ void TestCompositor::HoldBuffers(bool hold) {
 
 void TestCompositor::ReleaseHeld() {
   impl_->Do([&] {
-    for (wl_resource* b : impl_->held) wl_buffer_send_release(b);
+    for (const auto& [buffer, surface] : impl_->held)
+      if (auto s = impl_->surfaces.find(surface); s != impl_->surfaces.end())
+        impl_->Release(buffer, s->second);
+      else
+        wl_buffer_send_release(buffer);
     impl_->held.clear();
     impl_->state.held_buffers = 0;
   });

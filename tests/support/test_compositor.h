@@ -56,7 +56,8 @@ struct TestToplevel {
   std::vector<std::uint32_t> acks;        // serials acknowledged, in order
   // Each commit that shows a buffer, a new one or the one before: the serial acknowledged
   // last before it, the buffer's id and size, and whether a buffer attached anew was the one
-  // already shown (drawn on while the compositor held it).
+  // already shown while another of the client's had been let go of (drawn on while the
+  // compositor held it, with a free one at hand).
   struct Commit {
     std::uint32_t acked;
     std::uint32_t buffer;
