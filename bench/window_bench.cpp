@@ -524,18 +524,15 @@ const bool first_clicks_registered = [] {
   return true;
 }();
 
-void BM_PicturePagesFloor_1080p(benchmark::State& state) {
-  PicturePages(state, k1080p, kFloor);
-}
-void BM_PicturePagesXcbFloor_1080p(benchmark::State& state) {
-  PicturePages(state, k1080p, kXcbFloor);
-}
-void BM_PicturePagesSpots_1080p(benchmark::State& state) {
-  PicturePages(state, k1080p, kSpots);
-}
-BENCHMARK(BM_PicturePagesFloor_1080p)->Iterations(1);
-BENCHMARK(BM_PicturePagesXcbFloor_1080p)->Iterations(1);
-BENCHMARK(BM_PicturePagesSpots_1080p)->Iterations(1);
+const bool picture_pages_registered = [] {
+  for (const auto& [name, program] : {std::pair{"BM_PicturePagesFloor_1080p", &kFloor},
+                                      std::pair{"BM_PicturePagesXcbFloor_1080p", &kXcbFloor},
+                                      std::pair{"BM_PicturePagesSpots_1080p", &kSpots}})
+    benchmark::RegisterBenchmark(name, [program](benchmark::State& st) {
+      PicturePages(st, k1080p, *program);
+    })->Iterations(1);
+  return true;
+}();
 
 void BM_LongestWaitSpots_8K(benchmark::State& state) {
   LongestWait(state, k8K, kSpots);

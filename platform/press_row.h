@@ -7,16 +7,22 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "ui/controls.h"
+
 inline constexpr std::uint32_t kDoubleClickMs = 500;
 inline constexpr int kDoubleClickPixels = 32;
 
 struct TPressRow {
-  std::uint32_t time = 0;  // of the last press, in the window system's milliseconds
+  std::uint32_t time = 0;  // of the last left press, in the window system's milliseconds
   int x = 0, y = 0;
   int presses = 0;
 
-  // Counts a left press; true where it is a double click.
-  bool Press(std::uint32_t at, int px, int py) {
+  // Counts a press of `button`; true where it is a double click.
+  bool Press(TMouseButton button, std::uint32_t at, int px, int py) {
+    if (button != mbLeft) {
+      presses = 0;
+      return false;
+    }
     const bool in_row = presses > 0 && at - time < kDoubleClickMs &&
                         std::abs(px - x) <= kDoubleClickPixels &&
                         std::abs(py - y) <= kDoubleClickPixels;
@@ -26,6 +32,4 @@ struct TPressRow {
     y = py;
     return presses % 2 == 0;
   }
-  // Counts a press of the right or middle button.
-  void OtherPress() { presses = 0; }
 };

@@ -7,7 +7,6 @@
 #include <linux/input-event-codes.h>
 
 #include <chrono>
-#include <thread>
 
 #include "spots_window.h"
 #include "test_compositor.h"
@@ -104,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SpotsResizedByItsCompositor,
 
 // --- Buffers ---
 
-// While the compositor holds both buffers, a click waits; once one is let go, the frame
-// shown holds every change made since, not only the last.
+// Clicks while the compositor holds both buffers: once one is let go, the frame shown holds
+// every change made since, not only the last, and no buffer is drawn on while held where
+// another is free.
 TEST(SpotsWithItsBuffersHeld, ShowsEveryChangeOnceOneIsReleased) {
   Session run(Sized(800, 600));
   ASSERT_TRUE(run.compositor.Ok());
@@ -119,7 +119,7 @@ TEST(SpotsWithItsBuffersHeld, ShowsEveryChangeOnceOneIsReleased) {
   run.compositor.Click(0, 500, 300, BTN_LEFT);
   run.compositor.Click(0, 500, 300, BTN_RIGHT);
   run.compositor.Click(0, 600, 200, BTN_LEFT);
-  // Nothing can be shown while both are held; then one is let go.
+  // Then one is let go.
   run.compositor.ReleaseHeld();
   run.compositor.HoldBuffers(false);
   ASSERT_TRUE(run.WaitForPixel(550, 200, kHalf)) << "the last spot shown; " << run.spots.Errors();
@@ -149,11 +149,20 @@ TEST(SpotsWithAKeyHeld, RepeatsUntilItsRelease) {
       << "on again by a repeat";
   ASSERT_TRUE(run.WaitForPixel(5, 6, kRed)) << "off again by the next";
   run.compositor.Key(KEY_1, false);
-  const std::size_t frames = run.compositor.State().toplevels[0].commits.size();
-  // Ten repeats' time: none of them comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_LE(run.compositor.State().toplevels[0].commits.size(), frames + 1)
-      << "repeats after the release";
+  // Spots handles its input in order: each switch of green that it shows was handled after
+  // the release, and its loop has run by then. Until ten repeats' time has passed since the
+  // release, red stays as the first of them found it. Green is switched by its panel cell:
+  // another key's press would end a repeat by itself.
+  const auto released = std::chrono::steady_clock::now();
+  std::uint32_t red = 0;
+  for (int i = 0;
+       i < 2 || std::chrono::steady_clock::now() - released < std::chrono::milliseconds(200); ++i) {
+    run.compositor.Click(0, 15, 8, BTN_LEFT);
+    ASSERT_TRUE(run.WaitForPixel(15, 6, i % 2 == 0 ? kRed : kBlack)) << "green switched";
+    const std::uint32_t now = run.Frame().Pixel(5, 6);
+    if (i == 0) red = now;
+    ASSERT_EQ(now, red) << "a repeat after the release, " << i << " switches of green later";
+  }
 }
 
 struct KeymapCase {

@@ -423,12 +423,8 @@ TEST(SpotsUnderMutter, ShowsItsPictureInPlaceAfterAModeChange) {
   }
   if (!managing) GTEST_SKIP() << "mutter did not start: " << ReadFile(mutter_log.Path());
   // Its compositor up too: it owns the screen's compositing selection.
-  bool compositing = false;
-  for (int i = 0; i < 1000 && !compositing; ++i) {
-    compositing = x.SelectionOwned("_NET_WM_CM_S0");
-    if (!compositing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(compositing) << ReadFile(mutter_log.Path());
+  ASSERT_TRUE(WaitUntil([&] { return x.SelectionOwned("_NET_WM_CM_S0"); }))
+      << ReadFile(mutter_log.Path());
   SpotsWindow spots(x, "mutter");
   ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
   ASSERT_EQ(x.Xdotool("mousemove 300 300 click 1"), 0);
@@ -437,21 +433,17 @@ TEST(SpotsUnderMutter, ShowsItsPictureInPlaceAfterAModeChange) {
   ASSERT_EQ(x.Run("xdotool getdisplaygeometry"), "2560 1024\n");
   // mutter maximises the window to the new screen, which on a busy machine may take it
   // seconds; Spots then shows its picture of that size.
-  bool resized = false;
-  for (int i = 0; i < 2000 && !resized; ++i) {
-    resized = x.WindowSize("Form1") == std::pair{2560, 1024};
-    if (!resized) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(resized) << "maximised to the new mode";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return x.WindowSize("Form1") == std::pair{2560, 1024};
+      },
+      20000))
+      << "maximised to the new mode";
   const auto in_place = [&] {
     return x.Pixel(0, 2) == 0xFFFFFF && x.Pixel(300, 300) == 0xFFFFFF && x.Pixel(0, 60) == 0 &&
            x.Pixel(300, 420) == 0 && x.Pixel(2500, 1000) == 0;
   };
-  bool settled = false;
-  for (int i = 0; i < 1000 && !settled; ++i) {
-    settled = in_place();
-    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  bool settled = WaitUntil(in_place, 20000);
   EXPECT_EQ(x.Pixel(0, 2), 0xFFFFFFu) << "the panel in its place";
   EXPECT_EQ(x.Pixel(300, 300), 0xFFFFFFu) << "and the spot in its";
   EXPECT_EQ(x.Pixel(0, 60), 0u) << "not 56 lower";
@@ -607,11 +599,12 @@ TEST(SpotsOnTwoMonitors, OpensMaximisedOnTheOneUnderThePointer) {
 // where it never does.
 static std::string GeometryOnceItHas(XSession& x, const std::string& wanted) {
   std::string geometry;
-  for (int i = 0; i < 500; ++i) {
-    geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
-    if (geometry.find(wanted) != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  WaitUntil(
+      [&] {
+        geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
+        return geometry.find(wanted) != std::string::npos;
+      },
+      5000);
   return geometry;
 }
 

@@ -397,12 +397,7 @@ TEST_F(SpotsWindowTest, InputToTheMainWindowWhileTheBoxIsUpIsDropped) {
   Click(150, 150);
   ASSERT_EQ(x.Xdotool("search --name Form1 windowfocus --sync key --delay 0 1"), 0);
   ASSERT_EQ(x.Xdotool("windowfocus --sync " + std::to_string(box) + " key Escape"), 0);
-  bool gone = false;
-  for (int i = 0; i < 500 && !gone; ++i) {
-    gone = Box() == 0;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(gone) << "Escape closes it";
+  ASSERT_TRUE(WaitUntil([&] { return Box() == 0; }, 5000)) << "Escape closes it";
   RestoreWindow();
   x.Xdotool("search --name Form1 windowfocus --sync");
   Settle();

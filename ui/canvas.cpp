@@ -77,12 +77,15 @@ __attribute__((always_inline)) inline void MaskRuns(ShapeOnImage& s, Row row) {
   s.last_drawn = last_drawn;
 }
 
+// A grey level's pixel: the level in each colour channel on, opaque.
+inline TPixel GreyPixel(std::uint8_t level, TPixel mask) {
+  const TPixel v = level;
+  return ((v | v << 8 | v << 16) & mask) | OpaqueAlpha;
+}
+
 __attribute__((target_clones("avx2", "default"))) void MaskShapePortable(ShapeOnImage& s) {
   MaskRuns(s, [](TPixel* __restrict dst, const std::uint8_t* __restrict src, int n, TPixel mask) {
-    for (int i = 0; i < n; ++i) {
-      const TPixel v = src[i];
-      dst[i] = ((v | v << 8 | v << 16) & mask) | OpaqueAlpha;
-    }
+    for (int i = 0; i < n; ++i) dst[i] = GreyPixel(src[i], mask);
   });
 }
 using MaskShapeCode = void (*)(ShapeOnImage&);
@@ -176,10 +179,7 @@ __attribute__((target("avx2"))) inline void MaskRow256(TPixel* dst, const std::u
         Opaque<kMasked>(_mm256_shuffle_epi8(_mm256_set1_epi64x(eight), low), channels, alpha));
     i += 8;
   }
-  for (; i < n; ++i) {
-    const TPixel v = src[i];
-    dst[i] = ((v | v << 8 | v << 16) & mask) | OpaqueAlpha;
-  }
+  for (; i < n; ++i) dst[i] = GreyPixel(src[i], mask);
 }
 
 __attribute__((target("avx2"))) void MaskShape256(ShapeOnImage& s) {

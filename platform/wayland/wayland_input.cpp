@@ -47,10 +47,7 @@ std::optional<TWindowEvent> TranslateWaylandButton(std::uint32_t code, bool pres
   }
   pointer.held |= flag;
   TShiftState shift = flag | modifiers;
-  if (button != mbLeft)
-    pointer.presses.OtherPress();
-  else if (pointer.presses.Press(time_ms, x, y))
-    shift |= ssDouble;
+  if (pointer.presses.Press(button, time_ms, x, y)) shift |= ssDouble;
   return TWindowEvent{
       .kind = TWindowEvent::MouseDown, .button = button, .shift = shift, .x = x, .y = y};
 }

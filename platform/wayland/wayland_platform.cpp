@@ -143,6 +143,12 @@ bool TakesInput(const TWaylandSession& s, const TWindow* w) {
 
 // --- Scale and size ---
 
+// Whether the compositor takes a buffer scale (wl_surface version 3): before it, it shows
+// every buffer at scale 1.
+bool TakesBufferScale(const TWaylandSession& s) {
+  return s.compositor_version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
+}
+
 int ChosenScale(const TWindow& w) {
   const TWaylandSession& s = *w.s;
   if (s.viewporter != nullptr && w.preferred120 > 0) return w.preferred120;
@@ -154,10 +160,9 @@ int ChosenScale(const TWindow& w) {
     for (const auto& o : s.outputs) scale = std::max(scale, o->Scale120());
   }
   if (scale <= 0) scale = 120;
-  // A compositor before wl_surface version 3 takes no buffer scale: any scale but 1 then
-  // needs the viewporter, and without it the window is drawn in points.
-  if (s.compositor_version < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION && s.viewporter == nullptr)
-    return 120;
+  // Without a buffer scale, any scale but 1 needs the viewporter; without both, the window
+  // is drawn in points.
+  if (!TakesBufferScale(s) && s.viewporter == nullptr) return 120;
   // A fractional scale needs the viewporter; without it, the next whole one.
   if (scale % 120 != 0 && s.viewporter == nullptr) scale = (scale + 119) / 120 * 120;
   return scale;
@@ -181,9 +186,7 @@ void Recompute(TWindow& w, bool report) {
   if (scale != w.scale120 || points_width != w.points_width || points_height != w.points_height)
     w.scale_due = true;
   w.scale120 = scale;
-  w.through_viewport =
-      scale % 120 != 0 ||
-      (scale != 120 && w.s->compositor_version < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION);
+  w.through_viewport = scale % 120 != 0 || (scale != 120 && !TakesBufferScale(*w.s));
   w.points_width = points_width;
   w.points_height = points_height;
   if (w.fixed_size && w.toplevel != nullptr) {
@@ -360,10 +363,7 @@ void ShowCursor(TWaylandSession& s) {
 // The theme's arrow, at the window's scale.
 void LoadCursor(TWaylandSession& s) {
   s.cursor_tried = true;
-  // A compositor before wl_surface version 3 shows every buffer at scale 1.
-  s.cursor_scale = s.compositor_version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION
-                       ? std::max(1, (s.main.scale120 + 119) / 120)
-                       : 1;
+  s.cursor_scale = TakesBufferScale(s) ? std::max(1, (s.main.scale120 + 119) / 120) : 1;
   int size = 24;
   if (const char* set = std::getenv("XCURSOR_SIZE"); set != nullptr) {
     const int asked = std::atoi(set);
@@ -708,7 +708,7 @@ void ShowOn(TWaylandSession& s, TWindow& w, const TChanges& changes) {
   const bool whole = w.scale_due;
   if (w.scale_due) {
     w.scale_due = false;
-    const bool buffer_scale = s.compositor_version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
+    const bool buffer_scale = TakesBufferScale(s);
     if (w.through_viewport) {
       if (buffer_scale) wl_surface_set_buffer_scale(w.surface, 1);
       wp_viewport_set_destination(w.viewport, w.points_width, w.points_height);

@@ -52,10 +52,8 @@ TX11Translated TranslateX11Event(const XEvent& e, const TX11Keyboard& keyboard,
   switch (e.type) {
     case ButtonPress:
       if (e.xbutton.send_event || !MouseButton(e.xbutton.button, button, held)) break;
-      if (button != mbLeft)
-        state.presses.OtherPress();
-      else if (state.presses.Press(static_cast<std::uint32_t>(e.xbutton.time), e.xbutton.x,
-                                   e.xbutton.y))
+      if (state.presses.Press(button, static_cast<std::uint32_t>(e.xbutton.time), e.xbutton.x,
+                              e.xbutton.y))
         held |= ssDouble;
       out.Add({.kind = TWindowEvent::MouseDown,
                .button = button,

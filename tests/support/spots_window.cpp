@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "spots_window.h"
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 SpotsWindow::SpotsWindow(XSession& x, const std::string& name, std::vector<std::string> env,
                          std::vector<std::string> args)
@@ -48,26 +46,33 @@ bool SpotsWindow::WaitForPanel(int timeout_ms) {
 }
 
 int SpotsWindow::WaitForPanelTop(int rows, int timeout_ms) {
+  if (x_ == nullptr) return -1;
   // The panel by its whole shape, not by its first white pixel, which a compositor's own
   // panel or launcher may have too: 14 rows of white at x 0, 1 and 29, the separators
   // black at x 10 and 20 all along them, and no white just above or below.
   constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
   constexpr int kWidth = 31;
   const int height = rows + 17;
-  for (int waited = 0; waited <= timeout_ms; waited += 10) {
-    if (x_ == nullptr) return -1;
-    const auto shot = x_->Grab(0, 0, kWidth, height);
-    if (static_cast<int>(shot.size()) == kWidth * height) {
-      const auto at = [&](int x, int y) { return shot[static_cast<std::size_t>(y * kWidth + x)]; };
-      for (int first = 1; first <= rows + 1; ++first) {
-        bool panel = at(0, first - 1) != kWhite && at(0, first + 14) != kWhite;
-        for (int y = first; panel && y < first + 14; ++y)
-          panel = at(0, y) == kWhite && at(1, y) == kWhite && at(29, y) == kWhite &&
-                  at(10, y) == kBlack && at(20, y) == kBlack;
-        if (panel) return first - 2;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return -1;
+  int top = -1;
+  WaitUntil(
+      [&] {
+        const auto shot = x_->Grab(0, 0, kWidth, height);
+        if (static_cast<int>(shot.size()) != kWidth * height) return false;
+        const auto at = [&](int x, int y) {
+          return shot[static_cast<std::size_t>(y * kWidth + x)];
+        };
+        for (int first = 1; first <= rows + 1; ++first) {
+          bool panel = at(0, first - 1) != kWhite && at(0, first + 14) != kWhite;
+          for (int y = first; panel && y < first + 14; ++y)
+            panel = at(0, y) == kWhite && at(1, y) == kWhite && at(29, y) == kWhite &&
+                    at(10, y) == kBlack && at(20, y) == kBlack;
+          if (panel) {
+            top = first - 2;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout_ms);
+  return top;
 }

@@ -406,13 +406,17 @@ bool XSession::SavePng(const std::string& path) {
   return WritePng(path, width_, height_, Grab(0, 0, width_, height_));
 }
 
-bool XSession::WaitForPixel(int x, int y, std::uint32_t rgb, int timeout_ms, int poll_us) {
+bool WaitUntil(const std::function<bool()>& holds, int timeout_ms, int poll_us) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (Pixel(x, y) != rgb) {
+  while (!holds()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(poll_us));
   }
   return true;
+}
+
+bool XSession::WaitForPixel(int x, int y, std::uint32_t rgb, int timeout_ms, int poll_us) {
+  return WaitUntil([&] { return Pixel(x, y) == rgb; }, timeout_ms, poll_us);
 }
 
 int XSession::Xdotool(const std::string& args) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,9 @@ struct XSessionOptions {
   // shared memory of the test's user, as a server of another user or machine cannot.
   bool server_of_another_user = false;
 };
+
+// Polls `holds` every poll_us until it is true; false where it is not after timeout_ms.
+bool WaitUntil(const std::function<bool()>& holds, int timeout_ms = 10000, int poll_us = 10000);
 
 // What a file holds; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
