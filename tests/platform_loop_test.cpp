@@ -23,25 +23,24 @@ class ScriptedPlatform : public TPlatform {
   explicit ScriptedPlatform(std::vector<Arrival> script, std::uint64_t cost_ms = 0)
       : script_(script.begin(), script.end()), cost_ms_(cost_ms) {}
 
-  void Open(TForm& form) override { form_ = &form; }
-  void AttachPicture() override {
+  TPixelSize Open(TForm& form) override {
+    form_ = &form;
+    return {640, 480};
+  }
+  void AttachPicture(TPixelSize size) override {
     ++attaches;
-    if (width_ > kTooLarge) {
+    if (size.Width > kTooLarge) {
       form_->Image().Resize(0, 0);
       throw Exception("no picture of that size");
     }
-    form_->Image().Resize(width_, height_);
-    to_give_ = width_ * height_ <= kGivenAtOnceAtMost;
+    form_->Image().Resize(size.Width, size.Height);
+    to_give_ = size.Width * size.Height <= kGivenAtOnceAtMost;
   }
   TPoint Origin() override { return {}; }
   bool Next(TWindowEvent& event) override {
     if (script_.empty() || script_.front().at > now) return false;
     event = script_.front().event;
     script_.pop_front();
-    if (event.kind == TWindowEvent::Resize) {
-      width_ = event.x;
-      height_ = event.y;
-    }
     log.push_back(Kind(event));
     now += cost_ms_;
     return true;
@@ -60,8 +59,8 @@ class ScriptedPlatform : public TPlatform {
     shows.push_back(now);
     log.push_back("show");
   }
-  bool MemoryToGive() override { return to_give_; }
-  void GiveMemory() override {
+  bool PictureToPrefault() override { return to_give_; }
+  void PrefaultPicture() override {
     to_give_ = false;
     given.push_back(now);
   }
@@ -91,7 +90,6 @@ class ScriptedPlatform : public TPlatform {
   std::deque<Arrival> script_;
   std::uint64_t cost_ms_;
   TForm* form_ = nullptr;
-  int width_ = 640, height_ = 480;
   bool to_give_ = false;
 };
 
@@ -204,7 +202,7 @@ TEST(WindowLoop, WithoutAPictureAtStartNothingRuns) {
   Client client{form};
   struct Refusing : ScriptedPlatform {
     using ScriptedPlatform::ScriptedPlatform;
-    void AttachPicture() override { throw Exception("no picture"); }
+    void AttachPicture(TPixelSize) override { throw Exception("no picture"); }
   } refusing(std::vector<Arrival>{});
   EXPECT_THROW(RunWindowLoop(refusing, form, client), Exception);
   EXPECT_TRUE(refusing.shows.empty());

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/linux/process.h"
-#include "platform/x11/monitors.h"
+#include "platform/x11/x11_monitors.h"
 
 namespace {
 

@@ -112,22 +112,22 @@ TEST(WaylandKeyboard, KeysActByTheirPlaceWhateverTheLayoutPrints) {
     TWaylandKeyboard keyboard;
     ASSERT_TRUE(keyboard.LoadNames(layout)) << layout;
     ASSERT_TRUE(keyboard.Key(kKey1)) << layout;
-    EXPECT_EQ(keyboard.Key(kKey1)->down.key, '1') << layout << ": the digit row's first key";
-    EXPECT_EQ(keyboard.Key(kKeyY)->down.key, 'Y') << layout << ": QWERTY's Y, where de has Z";
+    EXPECT_EQ(keyboard.Key(kKey1)->key, '1') << layout << ": the digit row's first key";
+    EXPECT_EQ(keyboard.Key(kKeyY)->key, 'Y') << layout << ": QWERTY's Y, where de has Z";
   }
 }
 
-TEST(WaylandKeyboard, TheKeypadFollowsNumLockAndAltF4Closes) {
+TEST(WaylandKeyboard, TheKeypadFollowsNumLockAndAltModifiesF4) {
   TWaylandKeyboard keyboard;
   ASSERT_TRUE(keyboard.LoadNames("us"));
-  EXPECT_EQ(keyboard.Key(kKp2)->down.key, VK_DOWN) << "Num Lock off";
+  EXPECT_EQ(keyboard.Key(kKp2)->key, VK_DOWN) << "Num Lock off";
   // us: Mod2 is Num Lock, locked; Mod1 is Alt, held.
   keyboard.Modifiers(0, 0, 1u << 4, 0);
-  EXPECT_EQ(keyboard.Key(kKp2)->down.key, VK_NUMPAD2) << "Num Lock on";
-  EXPECT_FALSE(keyboard.Key(kF4)->closes);
+  EXPECT_EQ(keyboard.Key(kKp2)->key, VK_NUMPAD2) << "Num Lock on";
+  EXPECT_EQ(keyboard.Key(kF4)->shift, 0);
   keyboard.Modifiers(1u << 3, 0, 1u << 4, 0);
-  EXPECT_TRUE(keyboard.Key(kF4)->closes);
-  EXPECT_EQ(keyboard.Key(kF4)->down.shift, ssAlt);
+  EXPECT_EQ(keyboard.Key(kF4)->key, VK_F4);
+  EXPECT_EQ(keyboard.Key(kF4)->shift, ssAlt);
 }
 
 // A virtual keyboard's keymap names keys by no place: they act as what they type.
@@ -140,10 +140,10 @@ TEST(WaylandKeyboard, AVirtualKeyboardsKeysActAsWhatTheyType) {
     xkb_symbols "virtual" { key <K1> { [ 2 ] }; key <K2> { [ KP_3 ] }; key <K3> { [ a ] };
                             key <K4> { [ ampersand ] }; };
   };)"));
-  EXPECT_EQ(keyboard.Key(1)->down.key, '2');
-  EXPECT_EQ(keyboard.Key(2)->down.key, VK_NUMPAD3);
-  EXPECT_EQ(keyboard.Key(3)->down.key, 'A');
-  EXPECT_EQ(keyboard.Key(4)->down.key, 0) << "a symbol no form acts on";
+  EXPECT_EQ(keyboard.Key(1)->key, '2');
+  EXPECT_EQ(keyboard.Key(2)->key, VK_NUMPAD3);
+  EXPECT_EQ(keyboard.Key(3)->key, 'A');
+  EXPECT_EQ(keyboard.Key(4)->key, 0) << "a symbol no form acts on";
 }
 
 TEST(WaylandKeyboard, NoOrABrokenKeymapMakesKeysDoNothing) {
@@ -157,7 +157,7 @@ TEST(WaylandKeyboard, NoOrABrokenKeymapMakesKeysDoNothing) {
   ASSERT_TRUE(keyboard.LoadNames("us"));
   EXPECT_FALSE(keyboard.Key(0xFFFFFFF0u)) << "a code beyond any keymap";
   const auto unnamed = keyboard.Key(500);
-  EXPECT_TRUE(!unnamed || unnamed->down.key == 0) << "a code the keymap names no key of";
+  EXPECT_TRUE(!unnamed || unnamed->key == 0) << "a code the keymap names no key of";
   keyboard.Modifiers(~0u, ~0u, ~0u, ~0u);  // nonsense, taken without harm
   EXPECT_TRUE(keyboard.Key(kKey1));
 }

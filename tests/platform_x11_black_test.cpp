@@ -4,7 +4,7 @@
 
 #include "support/x_session.h"
 // After gtest, whose names Xlib's macros would take.
-#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_black_bands.h"
 
 namespace {
 

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ThirdDigit", Key(12), {KeyDown('3')}},
         Case{"KeypadWithNumLock", Key(87, Mod2Mask), {KeyDown(VK_NUMPAD1)}},
         Case{"KeypadWithoutNumLock", Key(87), {KeyDown(VK_END)}},
-        Case{"AltF4KeyThenClose", Key(70, Mod1Mask), {KeyDown(VK_F4, ssAlt), kClose}},
+        Case{"AltF4IsAKeyTheLoopCloses", Key(70, Mod1Mask), {KeyDown(VK_F4, ssAlt)}},
         Case{"F4AloneOnlyAKey", Key(70), {KeyDown(VK_F4)}},
         Case{"ShiftAndCtrl", Key(10, ShiftMask | ControlMask), {KeyDown('1', ssShift | ssCtrl)}},
         Case{"UnnamedKeyIsZero", Key(200), {KeyDown(0)}},

@@ -297,6 +297,19 @@ int TCanvas::TextWidth(std::string_view text) const {
   return ClampToInt(width);
 }
 
+void TCanvas::StretchDraw(const TRect& dest, const TPixelImage& source) {
+  const TRect r = Intersect(dest, image_.Bounds());
+  if (r.IsEmpty() || source.Width() <= 0 || source.Height() <= 0) return;
+  const long long dw = dest.Width(), dh = dest.Height();
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    const TPixel* from = source.Row(static_cast<int>((y - dest.Top) * source.Height() / dh));
+    TPixel* to = image_.Row(y);
+    for (int x = r.Left; x < r.Right; ++x)
+      to[x] = from[static_cast<int>((x - dest.Left) * source.Width() / dw)];
+  }
+  Changed(r);
+}
+
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   const TPixel ink = PixelFromColor(ColorToRGB(font_.Color));
   const TPixel paper = PixelFromColor(ColorToRGB(brush_.Color));

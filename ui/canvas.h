@@ -107,6 +107,10 @@ class TCanvas {
   // draw a lit shape. Its pixels outside the row's run are left untouched.
   void DrawGreyShape(int x, int y, const TGreyShape& shape, TColor channels);
 
+  // Copies `source` onto `dest`, each of its pixels repeated over dest's size over its own
+  // (a whole number of times, for a face drawn at a whole scale).
+  void StretchDraw(const TRect& dest, const TPixelImage& source);
+
   // What changed since the last call, and forgets it.
   TChanges TakeChanged();
   // Whether anything changed since TakeChanged was last called.

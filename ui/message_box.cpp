@@ -16,15 +16,15 @@ constexpr TColor kFace = clSilver;
 constexpr TColor kSignRed = 0x0000C0;
 
 // The message's lines: its own, each wrapped at a space before the limit where it can be.
-std::vector<std::string> Wrapped(const std::string& text) {
+std::vector<std::string> Wrapped(const std::string& text, std::size_t wrap_at) {
   std::vector<std::string> lines;
   std::size_t from = 0;
   while (from <= text.size()) {
     const std::size_t end = std::min(text.find('\n', from), text.size());
     std::string line = text.substr(from, end - from);
-    while (line.size() > TMessageBox::kWrapAt) {
-      std::size_t cut = line.rfind(' ', TMessageBox::kWrapAt);
-      if (cut == std::string::npos || cut == 0) cut = TMessageBox::kWrapAt;
+    while (line.size() > wrap_at) {
+      std::size_t cut = line.rfind(' ', wrap_at);
+      if (cut == std::string::npos || cut == 0) cut = wrap_at;
       lines.push_back(line.substr(0, cut));
       line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
     }
@@ -34,24 +34,37 @@ std::vector<std::string> Wrapped(const std::string& text) {
   return lines;
 }
 
-TFormProperties BoxProperties(const std::string& caption, const std::vector<std::string>& lines) {
+// The face's size around its text: the sign and margins beside it, the button below.
+constexpr int kBesideText = kMargin + kSign + kMargin + kMargin;
+constexpr int kBelowText = kMargin + kMargin + kButtonHeight + kMargin;
+constexpr int kLeast = 200;  // wide, so that the caption shows
+
+// The face's size, in the program's pixels, for these lines.
+TPoint FaceSize(const std::vector<std::string>& lines) {
   std::size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   const int text_width = static_cast<int>(longest) * builtin_font::Advance;
   const int text_height = static_cast<int>(lines.size()) * builtin_font::CellHeight;
+  return {std::max(text_width + kBesideText, kLeast), std::max(kSign, text_height) + kBelowText};
+}
+
+TFormProperties BoxProperties(const std::string& caption, const std::vector<std::string>& lines) {
   TFormProperties p;
   p.BorderStyle = bsSingle;
   p.Color = kFace;
   p.Caption = caption;
-  p.ClientWidth = std::max(kMargin + kSign + kMargin + text_width + kMargin, 200);
-  p.ClientHeight = kMargin + std::max(kSign, text_height) + kMargin + kButtonHeight + kMargin;
+  const TPoint size = FaceSize(lines);
+  p.ClientWidth = size.X;
+  p.ClientHeight = size.Y;
   return p;
 }
 
 }  // namespace
 
 TMessageBox::TMessageBox(const std::string& caption, const std::string& text)
-    : TForm(BoxProperties(caption, Wrapped(text))), lines_(Wrapped(text)) {
+    : TForm(BoxProperties(caption, Wrapped(text, kWrapAt))),
+      text_(text),
+      lines_(Wrapped(text, kWrapAt)) {
   OnPaint = [this](TObject*) { Draw(); };
   OnKeyDown = [this](TObject*, std::uint16_t& key, TShiftState) {
     if (key == VK_RETURN || key == VK_SPACE || key == VK_ESCAPE) Close();
@@ -67,14 +80,39 @@ TMessageBox::TMessageBox(const std::string& caption, const std::string& text)
   };
 }
 
+void TMessageBox::Fit(int scale, int room_width, int room_height) {
+  scale_ = std::clamp(scale, 1, 16);
+  // The room in the face's own pixels.
+  const int width = room_width > 0 ? room_width / scale_ : 1 << 20;
+  const int height = room_height > 0 ? room_height / scale_ : 1 << 20;
+  const int columns = (width - kBesideText) / builtin_font::Advance;
+  lines_ = Wrapped(text_, static_cast<std::size_t>(std::clamp<int>(columns, 8, kWrapAt)));
+  const int rows = std::max(1, (height - kBelowText) / builtin_font::CellHeight);
+  if (static_cast<int>(lines_.size()) > rows) {
+    lines_.resize(static_cast<std::size_t>(rows));
+    std::string& last = lines_.back();
+    const std::size_t room = std::clamp<int>(columns, 8, kWrapAt);
+    last = last.substr(0, std::min(last.size(), room - 3)) + "...";
+  }
+  const TPoint face = FaceSize(lines_);
+  Properties.ClientWidth = face.X * scale_;
+  Properties.ClientHeight = face.Y * scale_;
+}
+
 TRect TMessageBox::OkButton() const {
-  const int left = (Properties.ClientWidth - kButtonWidth) / 2;
-  const int top = Properties.ClientHeight - kMargin - kButtonHeight;
-  return {left, top, left + kButtonWidth, top + kButtonHeight};
+  const int face_width = Properties.ClientWidth / scale_;
+  const int face_height = Properties.ClientHeight / scale_;
+  const int left = (face_width - kButtonWidth) / 2;
+  const int top = face_height - kMargin - kButtonHeight;
+  return {left * scale_, top * scale_, (left + kButtonWidth) * scale_,
+          (top + kButtonHeight) * scale_};
 }
 
 void TMessageBox::Draw() {
-  TCanvas& c = *Canvas;
+  // The face at the program's own pixels, then shown at the box's scale.
+  TPixelImage face(Properties.ClientWidth / scale_, Properties.ClientHeight / scale_);
+  TCanvas c(face);
+  *c.Font = *Canvas->Font;
   c.Brush->Color = kFace;
   c.FillRect(c.ClipRect());
   // The error sign: a red disc with a white cross.
@@ -92,7 +130,9 @@ void TMessageBox::Draw() {
   for (std::size_t i = 0; i < lines_.size(); ++i)
     c.TextOut(text_left, kMargin + static_cast<int>(i) * builtin_font::CellHeight, lines_[i]);
   // The OK button: raised, its caption centred.
-  const TRect ok = OkButton();
+  const TRect shown = OkButton();
+  const TRect ok{shown.Left / scale_, shown.Top / scale_, shown.Right / scale_,
+                 shown.Bottom / scale_};
   c.Brush->Color = clBlack;
   c.FillRect(ok);
   c.Brush->Color = clWhite;
@@ -101,4 +141,5 @@ void TMessageBox::Draw() {
   c.FillRect({ok.Left + 1, ok.Top + 1, ok.Right - 1, ok.Bottom - 1});
   c.TextOut(ok.Left + (kButtonWidth - c.TextWidth("OK")) / 2,
             ok.Top + (kButtonHeight - builtin_font::CellHeight) / 2, "OK");
+  Canvas->StretchDraw({0, 0, face.Width() * scale_, face.Height() * scale_}, face);
 }

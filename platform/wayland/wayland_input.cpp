@@ -155,7 +155,7 @@ TShiftState TWaylandKeyboard::Shift() const {
   return shift;
 }
 
-std::optional<TWaylandKeyboard::TKey> TWaylandKeyboard::Key(std::uint32_t code) const {
+std::optional<TWindowEvent> TWaylandKeyboard::Key(std::uint32_t code) const {
   if (xkb_->keymap == nullptr) return std::nullopt;
   // xkb counts evdev's codes from 8, as X does.
   const xkb_keycode_t keycode = code + 8;
@@ -168,9 +168,7 @@ std::optional<TWaylandKeyboard::TKey> TWaylandKeyboard::Key(std::uint32_t code) 
   // A virtual keyboard (an on-screen one, a remote desktop, wtype) names its keys as it
   // likes, by no place: such a key is what it types.
   if (key == 0) key = KeyOfSymbol(xkb_state_key_get_one_sym(xkb_->state, keycode));
-  const TShiftState shift = Shift();
-  return TKey{.down = {.kind = TWindowEvent::KeyDown, .shift = shift, .key = key},
-              .closes = key == VK_F4 && (shift & ssAlt) != 0};
+  return TWindowEvent{.kind = TWindowEvent::KeyDown, .shift = Shift(), .key = key};
 }
 
 bool TWaylandKeyboard::Repeats(std::uint32_t code) const {

@@ -50,13 +50,9 @@ class TWaylandKeyboard {
   // The modifiers and group as the compositor reports them.
   void Modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                  std::uint32_t group);
-  // The key of this evdev code (as wl_keyboard sends it) by its place on the keyboard, with
-  // the modifiers held now; Alt+F4 also closes. Nothing where no keymap knows the code.
-  struct TKey {
-    TWindowEvent down;
-    bool closes = false;
-  };
-  std::optional<TKey> Key(std::uint32_t code) const;
+  // The key down of this evdev code (as wl_keyboard sends it) by its place on the keyboard,
+  // with the modifiers held now. Nothing where no keymap knows the code.
+  std::optional<TWindowEvent> Key(std::uint32_t code) const;
   // Whether the keymap lets this key repeat.
   bool Repeats(std::uint32_t code) const;
   // Shift, Ctrl and Alt as held now.

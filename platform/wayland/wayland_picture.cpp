@@ -176,7 +176,7 @@ void TWaylandPicture::SwitchToOther() {
   image_->Lend(to.pixels, width_, height_, width_, true);
 }
 
-void TWaylandPicture::GiveMemory() {
+void TWaylandPicture::Prefault() {
   if (!memory_to_give_) return;
   memory_to_give_ = false;
   GiveOnThread(buffers_[drawn_on_].pixels);

@@ -42,9 +42,9 @@ class TWaylandPicture {
   void LeaveHeldBuffer(const TCanvas& canvas);
 
   // Whether the picture is small enough (up to a 4K screen's) to get all its memory at
-  // once and has not got it yet; giving it, on a thread of its own.
-  bool MemoryToGive() const { return memory_to_give_; }
-  void GiveMemory();
+  // once and has not got it yet; making its pages resident, on a thread of its own.
+  bool PagesToPrefault() const { return memory_to_give_; }
+  void Prefault();
 
  private:
   struct TBuffer {

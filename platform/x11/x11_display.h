@@ -4,7 +4,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>  // Region
+#include <X11/Xutil.h>
 
 #include <span>
 #include <string>
@@ -24,11 +24,42 @@ struct TX11Probe {
 // reason when it cannot be opened or drawn on; says nothing on stderr itself.
 TX11Probe ProbeX11Display(const std::string& name);
 
+// What the program's one handler of Xlib's protocol errors needs to know, kept in the
+// platform's state: Xlib's handlers carry no data of their own.
+struct TX11Errors {
+  // The main window: errors saying that it no longer exists end the program (0: none is).
+  Window watched = 0;
+  // The error box's requests, by serial: from its opening to its closing (0: still open).
+  // Once another program has destroyed it, the errors of those still on their way are its
+  // own end's, and said nowhere.
+  unsigned long box_from = 0, box_to = 0;
+  bool box_destroyed = false;
+  // The serial of a request whose refusal is an answer, not an error (MIT-SHM's attach by a
+  // server that cannot), and whether it was refused.
+  unsigned long asked = 0;
+  bool refused = false;
+};
+
 // From now on a lost connection to the display ends the program at once, with one line on
 // stderr and exit code 1, without touching the display again; so do errors saying that the
 // watched window no longer exists. Other protocol errors are reported and the program goes
-// on.
-void EndWhenX11Lost();
+// on. `errors` is read and written by the handlers for as long as the display is open.
+void EndWhenX11Lost(TX11Errors& errors);
+
+// `errors` is read no more (before it goes): errors are reported from now on.
+void ForgetX11Errors();
+
+// Sends the request that `ask` makes and waits for its answer: false where the server
+// refused it, quietly.
+template <class F>
+bool AskedX11(Display* d, TX11Errors& errors, F&& ask) {
+  errors.asked = NextRequest(d);
+  errors.refused = false;
+  ask();
+  XSync(d, False);
+  errors.asked = 0;
+  return !errors.refused;
+}
 
 // The program's window on its display.
 struct TX11Window {
@@ -36,43 +67,3 @@ struct TX11Window {
   Window window = 0;
   unsigned long black = 0;  // the window's opaque black pixel
 };
-
-// From now on errors saying that this window no longer exists end the program.
-void WatchX11Window(Window window);
-// The window is being closed by the program: errors about it from now on are its own.
-void ReleaseX11Window();
-
-// Shows these rectangles of the window in its black, in one request.
-void ShowX11Black(const TX11Window& w, const TRect* rects, int count);
-// The window's black all around its first frame, shown a band of rows at a time, so that
-// the frame is on the screen first and no request holds the server (and the other clients
-// it serves) for long: at 8K a whole window's black takes the server milliseconds.
-class TX11BlackBands {
- public:
-  TX11BlackBands() = default;
-  ~TX11BlackBands() { Stop(); }
-  TX11BlackBands(const TX11BlackBands&) = delete;
-  TX11BlackBands& operator=(const TX11BlackBands&) = delete;
-
-  // From now on the window's black is due all around these rectangles of its first frame.
-  void Start(const TX11Window& w, std::span<const TRect> shown, int width, int height);
-  // Shows the next band; false when none is left.
-  bool Next(const TX11Window& w);
-  // These rectangles were put since: the black that is due leaves them be.
-  void Drawn(std::span<const TRect> put);
-  bool Due() const { return black_ != nullptr; }
-  // None is due any more (the window has a new size, which the server shows black itself).
-  void Stop();
-
- private:
-  Region black_ = nullptr;
-  int next_row_ = 0, width_ = 0, height_ = 0;
-};
-
-// Rings the display's bell, which desktops on X turn into their alert sound.
-void RingX11Bell(const TX11Window& w);
-
-// Where no window manager places the window (none says so, and none has framed it), moves
-// the window onto a monitor when it lies on none any more (a monitor unplugged): the one
-// nearest to it, all of it, as at start. Where one does, that is its to decide.
-void KeepX11WindowOnAMonitor(const TX11Window& w);

@@ -75,7 +75,6 @@ TX11Translated TranslateX11Event(const XEvent& e, const TX11Keyboard& keyboard,
           KeyName(keyboard.names[e.xkey.keycode & 0xFF]), (e.xkey.state & keyboard.num_lock) != 0);
       const TShiftState shift = Modifiers(e.xkey.state, keyboard);
       out.Add({.kind = TWindowEvent::KeyDown, .shift = shift, .key = key});
-      if (key == VK_F4 && (shift & ssAlt) != 0) out.Add({.kind = TWindowEvent::Close});
       break;
     }
     case Expose:

@@ -30,7 +30,7 @@ struct TX11InputState {
 };
 
 struct TX11Translated {
-  std::array<TWindowEvent, 3> Events{};
+  std::array<TWindowEvent, 3> Events{};  // at most: a new size, its paint, the position
   int Count = 0;
   void Add(const TWindowEvent& e) { Events[static_cast<std::size_t>(Count++)] = e; }
   const TWindowEvent* begin() const { return Events.data(); }
@@ -39,9 +39,8 @@ struct TX11Translated {
 
 // Input and focus sent by another client (send_event set) is dropped: only the server speaks
 // for the user. A size sent by another client is no size; its position stands (window
-// managers send one). Keys carry the modifiers of their own event, and Alt+F4 closes the
-// window after its key has been delivered; every second left press of a row within 500 ms
-// and 32 pixels is a double click. Move carries the event's coordinates, which are the
-// screen's only where a window manager sent them or no window manager framed the window.
+// managers send one). Keys carry the modifiers of their own event; every second left press of a row
+// within 500 ms and 32 pixels is a double click. Move carries the event's coordinates, which are
+// the screen's only where a window manager sent them or no window manager framed the window.
 TX11Translated TranslateX11Event(const XEvent& e, const TX11Keyboard& keyboard,
                                  TX11InputState& state);

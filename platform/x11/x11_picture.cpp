@@ -35,14 +35,6 @@ constexpr std::size_t kMemoryAtOnceAtMost = std::size_t{32} << 20;
 // Batches of at least this many pixels (a megabyte's) are waited for before the next.
 constexpr std::size_t kWaitedBatchPixels = std::size_t{1} << 18;
 
-// XShmAttach's refusal (a server on another machine, or of another user), which is no error
-// to report: the picture goes without shared memory then.
-bool attach_refused = false;
-int AttachRefused(Display*, XErrorEvent*) {
-  attach_refused = true;
-  return 0;
-}
-
 // A descriptor passes only over a local socket; over TCP libxcb would drop the connection.
 bool LocalConnection(Display* d) {
   sockaddr_storage address{};
@@ -88,7 +80,8 @@ struct Channel {
 
 }  // namespace
 
-TX11Picture::TX11Picture(const TX11Window& window) : window_(window) {
+TX11Picture::TX11Picture(const TX11Window& window, TX11Errors& errors)
+    : window_(window), errors_(errors) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(window.display, window.window, &attributes) == 0)
     throw Exception("cannot draw on the window: the X server does not describe it");
@@ -186,12 +179,9 @@ bool TX11Picture::AttachSysV(std::size_t bytes) {
   if (at == reinterpret_cast<void*>(-1)) return false;
   segment_.shmaddr = ximage_->data = static_cast<char*>(at);
   segment_.readOnly = True;
-  attach_refused = false;
-  const auto reporting = XSetErrorHandler(AttachRefused);
-  XShmAttach(window_.display, &segment_);
-  XSync(window_.display, False);
-  XSetErrorHandler(reporting);
-  if (attach_refused) {
+  // Refused by a server on another machine, or of another user, which is no error to
+  // report: the picture goes without shared memory then.
+  if (!AskedX11(window_.display, errors_, [&] { XShmAttach(window_.display, &segment_); })) {
     shmdt(at);
     segment_ = {};
     can_share_ = false;  // a server that refuses once refuses again
@@ -264,7 +254,7 @@ std::size_t TX11Picture::Bytes() const {
          static_cast<std::size_t>(ximage_->height);
 }
 
-void TX11Picture::GiveMemory() {
+void TX11Picture::Prefault() {
   if (!memory_to_give_) return;
   memory_to_give_ = false;
   const std::size_t bytes = Bytes();

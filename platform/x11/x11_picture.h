@@ -22,7 +22,8 @@
 
 class TX11Picture {
  public:
-  explicit TX11Picture(const TX11Window& window);
+  // `errors`: the platform's, which quietly takes the server's refusal of shared memory.
+  TX11Picture(const TX11Window& window, TX11Errors& errors);
   ~TX11Picture();
   TX11Picture(const TX11Picture&) = delete;
   TX11Picture& operator=(const TX11Picture&) = delete;
@@ -40,9 +41,10 @@ class TX11Picture {
   // Whether the picture is small enough to get all its memory at once, in the program and in
   // the server, and has not got it yet. Best done once its first frame is on the screen,
   // which then shows sooner, and before the first spots, which then find their memory.
-  bool MemoryToGive() const { return memory_to_give_; }
-  // Gives it, on a thread of its own in the program; the server reads every page once.
-  void GiveMemory();
+  bool PagesToPrefault() const { return memory_to_give_; }
+  // Makes its pages resident, on a thread of its own in the program; the server reads every
+  // page once.
+  void Prefault();
   // Whether shared memory carries the picture (else XPutImage does).
   bool Shared() const { return shared_; }
 
@@ -59,6 +61,7 @@ class TX11Picture {
   std::size_t Bytes() const;  // of the picture's memory
 
   TX11Window window_;
+  TX11Errors& errors_;
   Visual* visual_ = nullptr;
   int depth_ = 0;
   bool can_share_ = false;

@@ -22,7 +22,7 @@ unsigned long OpaqueBlack(const Visual* v, int depth) {
   return all & ~colours;
 }
 
-// The names the program uses, asked of the server in one round trip, not one each.
+// In the order of TX11Atoms' members.
 constexpr const char* kAtomNames[] = {"WM_PROTOCOLS",
                                       "WM_DELETE_WINDOW",
                                       "_NET_WM_PING",
@@ -37,43 +37,40 @@ constexpr const char* kAtomNames[] = {"WM_PROTOCOLS",
                                       "_NET_WM_STATE_MODAL",
                                       "_NET_WM_STATE_MAXIMIZED_VERT",
                                       "_NET_WM_STATE_MAXIMIZED_HORZ",
-                                      "_MOTIF_WM_HINTS"};
+                                      "_MOTIF_WM_HINTS",
+                                      "_NET_SUPPORTING_WM_CHECK"};
+static_assert(sizeof(TX11Atoms) == sizeof(Atom) * std::size(kAtomNames));
 
-Atom Intern(Display* d, const char* name) {
-  return X11Atom(d, name);
+TX11Atoms ReadAtoms(Display* d) {
+  Atom atoms[std::size(kAtomNames)]{};
+  if (XInternAtoms(d, const_cast<char**>(kAtomNames), static_cast<int>(std::size(kAtomNames)),
+                   False, atoms) == 0)
+    for (std::size_t i = 0; i < std::size(kAtomNames); ++i)
+      atoms[i] = XInternAtom(d, kAtomNames[i], False);
+  TX11Atoms named{};
+  std::memcpy(&named, atoms, sizeof named);
+  return named;
 }
 
-void SetAtoms(Display* d, Window w, const char* property, std::vector<Atom> atoms) {
-  XChangeProperty(d, w, Intern(d, property), XA_ATOM, 32, PropModeReplace,
+void SetAtoms(Display* d, Window w, Atom property, std::vector<Atom> atoms) {
+  XChangeProperty(d, w, property, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
 
 // Taskbars and window switchers read the icon as ARGB in 32-bit items, which Xlib passes
 // as longs.
-void SetIcon(Display* d, Window w, const TPixelImage& icon) {
+void SetIcon(Display* d, Window w, Atom property, const TPixelImage& icon) {
   if (icon.Width() == 0 || icon.Height() == 0) return;
   std::vector<long> data{icon.Width(), icon.Height()};
   data.reserve(2 +
                static_cast<std::size_t>(icon.Width()) * static_cast<std::size_t>(icon.Height()));
   for (int y = 0; y < icon.Height(); ++y)
     for (int x = 0; x < icon.Width(); ++x) data.push_back(static_cast<long>(icon.Row(y)[x]));
-  XChangeProperty(d, w, Intern(d, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(d, w, property, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
 }  // namespace
-
-Atom X11Atom(Display* d, const char* name) {
-  static Display* asked_of = nullptr;
-  static Atom atoms[std::size(kAtomNames)];
-  if (asked_of != d && XInternAtoms(d, const_cast<char**>(kAtomNames),
-                                    static_cast<int>(std::size(kAtomNames)), False, atoms) != 0)
-    asked_of = d;
-  if (asked_of == d)
-    for (std::size_t i = 0; i < std::size(kAtomNames); ++i)
-      if (std::strcmp(kAtomNames[i], name) == 0) return atoms[i];
-  return XInternAtom(d, name, False);
-}
 
 TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
   TX11Screen s{.display = d, .screen = DefaultScreen(d), .root = DefaultRootWindow(d)};
@@ -94,6 +91,7 @@ TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
     }
   }
   s.black = OpaqueBlack(s.visual, s.depth);
+  s.atoms = ReadAtoms(d);
   return s;
 }
 
@@ -105,6 +103,7 @@ bool X11WindowManagerRuns(const TX11Screen& s) {
 
 Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowPlan& plan) {
   Display* d = s.display;
+  const TX11Atoms& a = s.atoms;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = s.black;
   attributes.background_pixmap = None;
@@ -150,33 +149,31 @@ Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowP
   XFree(size);
   XFree(hints);
   XFree(class_hint);
-  XChangeProperty(d, w, Intern(d, "_NET_WM_NAME"), Intern(d, "UTF8_STRING"), 8, PropModeReplace,
+  XChangeProperty(d, w, a.net_wm_name, a.utf8_string, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(caption.data()),
                   static_cast<int>(caption.size()));
   const long pid = getpid();
-  XChangeProperty(d, w, Intern(d, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(d, w, a.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
-  Atom protocols[] = {Intern(d, "WM_DELETE_WINDOW"), Intern(d, "_NET_WM_PING")};
+  Atom protocols[] = {a.wm_delete_window, a.net_wm_ping};
   XSetWMProtocols(d, w, protocols, 2);
   if (plan.transient_for != 0) {
     XSetTransientForHint(d, w, plan.transient_for);
-    SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {Intern(d, "_NET_WM_WINDOW_TYPE_DIALOG")});
-    SetAtoms(d, w, "_NET_WM_STATE", {Intern(d, "_NET_WM_STATE_MODAL")});
+    SetAtoms(d, w, a.net_wm_window_type, {a.net_wm_window_type_dialog});
+    SetAtoms(d, w, a.net_wm_state, {a.net_wm_state_modal});
   } else {
-    SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {Intern(d, "_NET_WM_WINDOW_TYPE_NORMAL")});
+    SetAtoms(d, w, a.net_wm_window_type, {a.net_wm_window_type_normal});
   }
   if (plan.borderless) {
     // Motif's hints, which window managers read for decorations: flags, functions,
     // decorations (none), input mode, status.
     long motif[5] = {2, 0, 0, 0, 0};
-    const Atom atom = Intern(d, "_MOTIF_WM_HINTS");
+    const Atom atom = a.motif_wm_hints;
     XChangeProperty(d, w, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
                     5);
   }
   if (plan.maximised)
-    SetAtoms(
-        d, w, "_NET_WM_STATE",
-        {Intern(d, "_NET_WM_STATE_MAXIMIZED_VERT"), Intern(d, "_NET_WM_STATE_MAXIMIZED_HORZ")});
-  SetIcon(d, w, form.Icon);
+    SetAtoms(d, w, a.net_wm_state, {a.net_wm_state_maximized_vert, a.net_wm_state_maximized_horz});
+  SetIcon(d, w, a.net_wm_icon, form.Icon);
   return w;
 }

@@ -7,6 +7,15 @@
 #include "ui/forms.h"
 #include "ui/graphics.h"
 
+// The names the program uses, asked of the server once, at start, in one round trip.
+struct TX11Atoms {
+  Atom wm_protocols, wm_delete_window, net_wm_ping, net_wm_name, utf8_string, net_wm_pid,
+      net_wm_icon, net_wm_window_type, net_wm_window_type_normal, net_wm_window_type_dialog,
+      net_wm_state, net_wm_state_modal, net_wm_state_maximized_vert, net_wm_state_maximized_horz,
+      motif_wm_hints, net_supporting_wm_check;
+};
+
+// The screen's facts, read once at start.
 struct TX11Screen {
   Display* display = nullptr;
   int screen = 0;
@@ -15,11 +24,8 @@ struct TX11Screen {
   int depth = 0;
   Colormap colormap = 0;
   unsigned long black = 0;  // the visual's opaque black
+  TX11Atoms atoms{};
 };
-
-// The atom of this name on the display: the program's own names are asked for all at once,
-// at the first.
-Atom X11Atom(Display* display, const char* name);
 
 // The screen's facts for the visual of this id (0: the default one).
 TX11Screen ReadX11Screen(Display* display, unsigned long visual_id);
@@ -38,8 +44,7 @@ struct TX11WindowPlan {
 };
 
 // Creates the window of the form's caption and icon, unmapped: a black background (or none
-// yet), the
-// events the program reads selected, and the properties a window manager reads set (its
+// yet), the events the program reads selected, and the properties a window manager reads set (its
 // name, class, machine and process, the close and ping protocols, its icon, its
 // decorations and its state). 0 when the server refuses it.
 Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowPlan& plan);

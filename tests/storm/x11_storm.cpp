@@ -34,18 +34,19 @@ class StormPlatform : public TPlatform {
     state_.wm_delete_window = kDelete;
   }
 
-  void Open(TForm& form) override {
+  TPixelSize Open(TForm& form) override {
     form_ = &form;
     state_.width = form.ClientWidth();
     state_.height = form.ClientHeight();
+    return {state_.width, state_.height};
   }
-  void AttachPicture() override {
+  void AttachPicture(TPixelSize size) override {
     // A size beyond memory has no picture, as a real window system's.
-    if (static_cast<long long>(state_.width) * state_.height > 20'000'000) {
+    if (static_cast<long long>(size.Width) * size.Height > 20'000'000) {
       form_->Image().Resize(0, 0);
       throw Exception("no picture of that size");
     }
-    form_->Image().Resize(state_.width, state_.height);
+    form_->Image().Resize(size.Width, size.Height);
   }
   TPoint Origin() override { return {}; }
   bool Next(TWindowEvent& event) override {
@@ -65,8 +66,6 @@ class StormPlatform : public TPlatform {
     return false;
   }
   void Show(const TChanges&) override {}
-  bool MemoryToGive() override { return false; }
-  void GiveMemory() override {}
   std::uint64_t NowMs() override { return now_; }
 
  private:

@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: MIT
+// The seat: the pointer and its picture, the keyboard and its repeat, routed to the window
+// they are over or focused on. The seat and its devices may come and go.
+#include <linux/input-event-codes.h>
+#include <unistd.h>
+#include <wayland-cursor.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/steady_clock.h"
+#include "platform/wayland/wayland_backend.h"
+
+namespace {
+
+TWaylandToplevel* WindowOf(TWaylandBackend& s, wl_surface* surface) {
+  if (surface == nullptr) return nullptr;
+  if (surface == s.main.surface) return &s.main;
+  if (s.box != nullptr && surface == s.box->surface) return s.box;
+  return nullptr;
+}
+
+// The pointer.
+
+void ShowCursor(TWaylandBackend& s) {
+  if (s.pointer == nullptr || s.pointer_focus == nullptr || s.cursor_image == nullptr) return;
+  wl_pointer_set_cursor(s.pointer, s.pointer_serial, s.cursor_surface,
+                        static_cast<std::int32_t>(s.cursor_image->hotspot_x) / s.cursor_scale,
+                        static_cast<std::int32_t>(s.cursor_image->hotspot_y) / s.cursor_scale);
+}
+
+}  // namespace
+
+// The theme's arrow, at the window's scale.
+void LoadCursor(TWaylandBackend& s) {
+  s.cursor_tried = true;
+  s.cursor_scale = TakesBufferScale(s) ? std::max(1, (s.main.scale120 + 119) / 120) : 1;
+  int size = 24;
+  if (const char* set = std::getenv("XCURSOR_SIZE"); set != nullptr) {
+    const int asked = std::atoi(set);
+    if (asked > 0 && asked <= 256) size = asked;
+  }
+  s.cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * s.cursor_scale, s.shm);
+  if (s.cursor_theme == nullptr) return;
+  wl_cursor* cursor = wl_cursor_theme_get_cursor(s.cursor_theme, "left_ptr");
+  if (cursor == nullptr) cursor = wl_cursor_theme_get_cursor(s.cursor_theme, "default");
+  if (cursor == nullptr || cursor->image_count == 0) return;
+  wl_buffer* buffer = wl_cursor_image_get_buffer(cursor->images[0]);
+  if (buffer == nullptr) return;
+  s.cursor_image = cursor->images[0];
+  s.cursor_surface = wl_compositor_create_surface(s.compositor);
+  if (s.cursor_scale > 1) wl_surface_set_buffer_scale(s.cursor_surface, s.cursor_scale);
+  wl_surface_attach(s.cursor_surface, buffer, 0, 0);
+  wl_surface_damage(s.cursor_surface, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_commit(s.cursor_surface);
+  ShowCursor(s);
+}
+
+namespace {
+
+void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                  wl_fixed_t y) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  s.pointer_focus = WindowOf(s, surface);
+  s.pointer_serial = serial;
+  if (s.pointer_focus == nullptr) return;
+  s.pointer_focus->pointer.x = x;
+  s.pointer_focus->pointer.y = y;
+  ShowCursor(s);
+}
+void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  // The leave of the window it is on, or of one just destroyed (a surface no more): a late
+  // leave of another takes no focus from the window the pointer entered since.
+  if (surface == nullptr || WindowOf(s, surface) == s.pointer_focus) s.pointer_focus = nullptr;
+}
+void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  if (s.pointer_focus == nullptr) return;
+  s.pointer_focus->pointer.x = x;
+  s.pointer_focus->pointer.y = y;
+}
+void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t time, std::uint32_t button,
+                   std::uint32_t state) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  TWaylandToplevel* w = s.pointer_focus;
+  if (w == nullptr) return;
+  if (auto event = TranslateWaylandButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED, time,
+                                          s.keys.Shift(), w->scale120, w->pointer))
+    w->pending.Push(*event);
+}
+void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+void PointerFrame(void*, wl_pointer*) {}
+void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+const wl_pointer_listener kPointerListener = [] {
+  wl_pointer_listener l{};
+  l.enter = PointerEnter;
+  l.leave = PointerLeave;
+  l.motion = PointerMotion;
+  l.button = PointerButton;
+  l.axis = PointerAxis;
+  l.frame = PointerFrame;
+  l.axis_source = PointerAxisSource;
+  l.axis_stop = PointerAxisStop;
+  l.axis_discrete = PointerAxisDiscrete;
+  return l;
+}();
+
+// The keyboard.
+
+void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  s.repeat.Stop();
+  // No keymap is larger than a few hundred kilobytes; a larger one is refused.
+  constexpr std::uint32_t kLargest = 16u << 20;
+  bool loaded = false;
+  if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0 && size <= kLargest) {
+    // Read, not mapped: a file shorter than the size said, or shrunk while read, then gives
+    // less text instead of a fault on the pages it lacks. By offset, as the file's own
+    // position may be shared with other clients.
+    std::string text(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = pread(fd, text.data() + got, size - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    loaded = s.keys.Load(text);
+  }
+  if (!loaded) s.keys.Load({});
+  close(fd);
+}
+void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  // Keys already down were pressed elsewhere: they act only when pressed here.
+  s.keyboard_focus = WindowOf(s, surface);
+  s.repeat.Stop();
+}
+void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  s.keyboard_focus = nullptr;
+  s.repeat.Stop();
+}
+// A key acts on the window with the keyboard's focus.
+void KeyActs(TWaylandBackend& s, std::uint32_t code) {
+  TWaylandToplevel* w = s.keyboard_focus;
+  if (w == nullptr) return;
+  if (const auto key = s.keys.Key(code)) w->pending.Push(*key);
+}
+void Key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t code,
+         std::uint32_t state) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  if (state != WL_KEYBOARD_KEY_STATE_PRESSED) {
+    s.repeat.Release(code);
+    return;
+  }
+  KeyActs(s, code);
+  if (s.keys.Repeats(code))
+    s.repeat.Press(code, SteadyMs());
+  else
+    s.repeat.Stop();
+}
+void Modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+               std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+  static_cast<TWaylandBackend*>(data)->keys.Modifiers(depressed, latched, locked, group);
+}
+void RepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+  static_cast<TWaylandBackend*>(data)->repeat.Set(rate, delay);
+}
+const wl_keyboard_listener kKeyboardListener = [] {
+  wl_keyboard_listener l{};
+  l.keymap = Keymap;
+  l.enter = KeyboardEnter;
+  l.leave = KeyboardLeave;
+  l.key = Key;
+  l.modifiers = Modifiers;
+  l.repeat_info = RepeatInfo;
+  return l;
+}();
+
+}  // namespace
+
+// The seat, which may come and go, and its devices with it.
+
+void DropPointer(TWaylandBackend& s) {
+  if (s.pointer == nullptr) return;
+  if (s.seat_version >= WL_POINTER_RELEASE_SINCE_VERSION)
+    wl_pointer_release(s.pointer);
+  else
+    wl_pointer_destroy(s.pointer);
+  s.pointer = nullptr;
+  s.pointer_focus = nullptr;
+}
+void DropKeyboard(TWaylandBackend& s) {
+  if (s.keyboard == nullptr) return;
+  if (s.seat_version >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+    wl_keyboard_release(s.keyboard);
+  else
+    wl_keyboard_destroy(s.keyboard);
+  s.keyboard = nullptr;
+  s.keyboard_focus = nullptr;
+  s.repeat.Stop();
+}
+namespace {
+
+void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+  const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+  if (pointer && s.pointer == nullptr) {
+    s.pointer = wl_seat_get_pointer(seat);
+    wl_pointer_add_listener(s.pointer, &kPointerListener, &s);
+  } else if (!pointer) {
+    DropPointer(s);
+  }
+  if (keyboard && s.keyboard == nullptr) {
+    s.keyboard = wl_seat_get_keyboard(seat);
+    wl_keyboard_add_listener(s.keyboard, &kKeyboardListener, &s);
+  } else if (!keyboard) {
+    DropKeyboard(s);
+  }
+}
+void SeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener = [] {
+  wl_seat_listener l{};
+  l.capabilities = SeatCapabilities;
+  l.name = SeatName;
+  return l;
+}();
+
+}  // namespace
+
+void WatchSeat(TWaylandBackend& b) {
+  wl_seat_add_listener(b.seat, &kSeatListener, &b);
+}
+
+void TakeRepeat(TWaylandBackend& b) {
+  std::uint32_t code = 0;
+  if (b.repeat.Take(SteadyMs(), code)) KeyActs(b, code);
+}
+
+void ForgetFocus(TWaylandBackend& b, const TWaylandToplevel& w) {
+  if (b.pointer_focus == &w) b.pointer_focus = nullptr;
+  if (b.keyboard_focus == &w) {
+    b.keyboard_focus = nullptr;
+    b.repeat.Stop();
+  }
+}

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// All of the X11 platform's state, in one struct, and what its parts do with it: the events
+// read off the connection and routed to the window they are for (x11_connection.cpp), and
+// the two windows' platforms (x11_platform.cpp). Facts of the display are read once, at
+// start, into `screen`.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/event_queue.h"
+#include "platform/linux/sound_theme.h"
+#include "platform/x11/x11_black_bands.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_events.h"
+#include "platform/x11/x11_picture.h"
+#include "platform/x11/x11_window.h"
+#include "ui/forms.h"
+
+class TMessageBox;
+
+// One window of the program: its form, its picture and how its events translate.
+struct TX11FormWindow {
+  TForm* form = nullptr;
+  TX11Window x11;
+  std::unique_ptr<TX11Picture> picture;
+  TX11InputState input;
+  bool framed = false;  // a window manager took it into a frame of its own
+  bool first_frame_shown = false;
+  TX11BlackBands black_around;  // its first frame's surroundings, due
+  std::uint64_t band_due = 0;   // the time of the next band
+  TEventQueue pending;
+};
+
+struct TX11Backend {
+  TX11Probe probe;
+  TX11Screen screen;
+  int screen_width = 0, screen_height = 0;  // as the server last said
+  TX11Errors errors;
+  TX11Keyboard keyboard;
+  // Read at the first key, not at start: no frame waits for the keyboard's description.
+  bool keyboard_read = false;
+  int xkb_event = -1;  // XKB's event type, where the server has XKB
+  TX11FormWindow main;
+  TX11FormWindow* box = nullptr;  // while an error box is up
+  TMessageBox* box_form = nullptr;
+  // Where the keyboard's focus was before the box took it, without a window manager.
+  Window focus_before_box = None;
+  TThemeBell theme_bell;
+};
+
+// Reads what has come for `w`; false when nothing has.
+bool NextX11Event(TX11Backend& b, TX11FormWindow& w, TWindowEvent& event);
+// Waits at most `ms` (-1: no end) for the connection to have events; false when the time ran
+// out.
+bool WaitForX11(TX11Backend& b, int ms);
+// Shows the changes on the window.
+void ShowOnX11(TX11FormWindow& w, const TChanges& changes);
+// When the window's next band of black around its first frame is due; 0: none is.
+std::uint64_t BandDue(const TX11FormWindow& w);
+// Shows that band, where one is due.
+void ShowNextBand(TX11FormWindow& w, std::uint64_t now);
+// Places the box over the main window, whole on the screen, laid out anew to fit it.
+void PlaceX11Box(TX11Backend& b);

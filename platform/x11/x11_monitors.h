@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// The monitors of an X screen: which one a window opens on, and keeping a window on one
+// when the screen changes under it.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <span>
+#include <vector>
+
+#include "platform/x11/x11_display.h"
+#include "ui/graphics.h"
+
+// The monitor holding the point (the first that does), else the first; empty when there
+// is none.
+inline TRect MonitorUnder(std::span<const TRect> monitors, TPoint p) {
+  for (const TRect& m : monitors)
+    if (p.X >= m.Left && p.X < m.Right && p.Y >= m.Top && p.Y < m.Bottom) return m;
+  return monitors.empty() ? TRect{} : monitors.front();
+}
+
+// The screen's monitors, in screen coordinates; none where the display cannot tell them
+// apart.
+std::vector<TRect> X11Monitors(Display* d);
+// The monitor under the pointer; empty where the display cannot tell.
+TRect X11MonitorUnderPointer(Display* d, int screen);
+// The screen's monitors, else the whole screen as one.
+std::vector<TRect> X11MonitorsOrScreen(Display* d);
+
+// Where no window manager places the window (none says so, and none has framed it), moves
+// the window onto a monitor when it lies on none any more (a monitor unplugged): the one
+// nearest to it, all of it, as at start. Where one does, that is its to decide.
+// `wm_check` is the atom _NET_SUPPORTING_WM_CHECK.
+void KeepX11WindowOnAMonitor(const TX11Window& w, Atom wm_check);
