@@ -10,6 +10,7 @@
 
 #include "platform/loop.h"
 #include "ui/sysutils.h"
+#include "ui/virtual_keys.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ class ScriptedPlatform : public TPlatform {
     shows.push_back(now);
     log.push_back("show");
   }
+  std::uint64_t TimerDue() override { return timers.empty() ? 0 : timers.front(); }
+  void RunTimer() override {
+    timers_run.push_back(now);
+    timers.erase(timers.begin());
+  }
   bool PictureToPrefault() override { return to_give_; }
   void PrefaultPicture() override {
     to_give_ = false;
@@ -70,7 +76,8 @@ class ScriptedPlatform : public TPlatform {
   static constexpr int kGivenAtOnceAtMost = 3840 * 2160;
   std::uint64_t now = 0;
   std::vector<std::uint64_t> shows, given;
-  std::vector<std::string> log;  // the events taken and the shows, in order
+  std::vector<std::uint64_t> timers, timers_run;  // the platform's timer: due, and run
+  std::vector<std::string> log;                   // the events taken and the shows, in order
   int attaches = 0;
 
  private:
@@ -82,6 +89,8 @@ class ScriptedPlatform : public TPlatform {
         return "resize";
       case TWindowEvent::Close:
         return "close";
+      case TWindowEvent::KeyDown:
+        return "key";
       default:
         return "other";
     }
@@ -110,6 +119,9 @@ TWindowEvent Click() {
 TWindowEvent Size(int width, int height) {
   return {.kind = TWindowEvent::Resize, .x = width, .y = height};
 }
+TWindowEvent Key(std::uint16_t key, TShiftState shift) {
+  return {.kind = TWindowEvent::KeyDown, .shift = shift, .key = key};
+}
 TWindowEvent Close() {
   return {.kind = TWindowEvent::Close};
 }
@@ -122,10 +134,14 @@ TFormProperties Properties() {
 }
 
 struct LoopRun {
-  explicit LoopRun(std::vector<Arrival> script, std::uint64_t cost_ms = 0)
+  explicit LoopRun(std::vector<Arrival> script, std::uint64_t cost_ms = 0,
+                   std::vector<std::uint64_t> timers = {})
       : platform(std::move(script), cost_ms) {
+    platform.timers = std::move(timers);
+    form.OnKeyDown = [this](TObject*, std::uint16_t& key, TShiftState) { keys.push_back(key); };
     RunWindowLoop(platform, form, client);
   }
+  std::vector<std::uint16_t> keys;  // the form's, in order
   TForm form{Properties()};
   Client client{form};
   ScriptedPlatform platform;
@@ -195,6 +211,25 @@ TEST(WindowLoop, ReportsASizeWithoutAPictureOnceUntilASizeFitsAgain) {
                {1000, Close()}});
   EXPECT_EQ(run.client.errors, 2);
   EXPECT_EQ(run.platform.attaches, 5);
+}
+
+// Alt+F4 closes the window as the window manager's close does, once the form has had the
+// key; F4 alone, or Alt with another key, does not.
+TEST(WindowLoop, AltF4ClosesAfterItsKeyIsDelivered) {
+  LoopRun run({{10, Key(VK_F4, 0)},
+               {20, Key('4', ssAlt)},
+               {30, Key(VK_F4, ssAlt | ssShift)},
+               {40, Click()}});
+  EXPECT_EQ(run.keys, (std::vector<std::uint16_t>{VK_F4, '4', VK_F4}));
+  EXPECT_TRUE(run.form.Closed());
+  EXPECT_EQ(run.platform.log.back(), "show") << "closed at the key: the click after it waits";
+}
+
+// The platform's timer is kept in the loop's one wait: each runs at its time, also while no
+// event comes and the loop would otherwise wait without end.
+TEST(WindowLoop, RunsThePlatformsTimerAtItsTimeInTheOneWait) {
+  LoopRun run({{100, Click()}, {500, Close()}}, 0, {30, 60, 100, 300});
+  EXPECT_EQ(run.platform.timers_run, (std::vector<std::uint64_t>{30, 60, 100, 300}));
 }
 
 TEST(WindowLoop, WithoutAPictureAtStartNothingRuns) {

@@ -105,4 +105,74 @@ TEST_F(MessageBoxClosing, DrawsTheSignTheTextAndTheButton) {
   EXPECT_EQ(c.Pixels[ok.Left][ok.Top], clWhite) << "its light edge";
 }
 
+// Laid out for a room, it fits it whole: narrower lines where the room is narrow, and the
+// lines beyond its height left out, the last shown saying so.
+struct FitCase {
+  const char* why;
+  int scale, room_width, room_height;
+};
+
+TEST(MessageBox, FitsItsRoomWhole) {
+  const std::string text =
+      "cannot draw on the window: no memory for a picture of 32767 by "
+      "32767 pixels, which is more than this machine has to give";
+  const FitCase cases[] = {
+      {"ARoomyScreenKeepsTheLines", 1, 1920, 1080}, {"AScreenOf320By240", 1, 320, 240},
+      {"AScreenOf200By100", 1, 200, 100},           {"TwiceTheScaleOnTheSameScreen", 2, 640, 480},
+      {"ThriceTheScaleOnAWideOne", 3, 3840, 2160},
+  };
+  for (const FitCase& c : cases) {
+    TMessageBox box("spots", text);
+    box.Fit(c.scale, c.room_width, c.room_height);
+    EXPECT_LE(box.Properties.ClientWidth, std::max(c.room_width, 200 * c.scale)) << c.why;
+    EXPECT_LE(box.Properties.ClientHeight, std::max(c.room_height, 103 * c.scale))
+        << c.why << ": no box is less than 200 by 103";
+    EXPECT_EQ(box.Properties.ClientWidth % c.scale, 0) << c.why;
+    EXPECT_EQ(box.Scale(), c.scale);
+    const TRect ok = box.OkButton();
+    EXPECT_EQ(ok.Width(), 75 * c.scale) << c.why << ": the button at the box's scale";
+    EXPECT_LE(ok.Bottom, box.Properties.ClientHeight) << c.why;
+  }
+  TMessageBox roomy("spots", text);
+  roomy.Fit(1, 1920, 1080);
+  TMessageBox unfitted("spots", text);
+  EXPECT_EQ(roomy.Lines(), unfitted.Lines()) << "room enough: as laid out at first";
+  TMessageBox low("spots", text);
+  low.Fit(1, 200, 100);
+  ASSERT_EQ(low.Lines().size(), 1u) << "one line fits";
+  EXPECT_TRUE(low.Lines().back().ends_with("...")) << "and says that more was cut";
+}
+
+// At scale 2 every pixel of its face is two by two of the screen's: the same face, twice
+// the size, as legible as other dialogs on that screen.
+TEST(MessageBox, DrawsItsFaceAtItsScale) {
+  TMessageBox one("spots", "cannot draw on the window");
+  TMessageBox two("spots", "cannot draw on the window");
+  one.Fit(1, 0, 0);
+  two.Fit(2, 0, 0);
+  for (TMessageBox* box : {&one, &two}) {
+    box->Event({.kind = TWindowEvent::Resize,
+                .x = box->Properties.ClientWidth,
+                .y = box->Properties.ClientHeight});
+    box->Event({.kind = TWindowEvent::Paint});
+  }
+  ASSERT_EQ(two.Properties.ClientWidth, 2 * one.Properties.ClientWidth);
+  ASSERT_EQ(two.Properties.ClientHeight, 2 * one.Properties.ClientHeight);
+  int differ = 0;
+  for (int y = 0; y < two.Properties.ClientHeight; ++y)
+    for (int x = 0; x < two.Properties.ClientWidth; ++x)
+      differ += two.Canvas->Pixels[x][y] != one.Canvas->Pixels[x / 2][y / 2];
+  EXPECT_EQ(differ, 0);
+  // Its OK at scale 2 takes a click there.
+  const TRect ok = two.OkButton();
+  two.Event({.kind = TWindowEvent::MouseDown,
+             .button = mbLeft,
+             .shift = ssLeft,
+             .x = ok.Right - 3,
+             .y = ok.Bottom - 3});
+  two.Event(
+      {.kind = TWindowEvent::MouseUp, .button = mbLeft, .x = ok.Right - 3, .y = ok.Bottom - 3});
+  EXPECT_TRUE(two.Closed());
+}
+
 }  // namespace

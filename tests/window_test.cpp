@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "error_box.h"
 #include "field/registry.h"
 #include "panel/status_panel.h"
 #include "spots_window.h"
@@ -68,44 +69,10 @@ class SpotsWindowTest : public ::testing::Test {
               0);
   }
   void Key(const std::string& keys) { ASSERT_EQ(x.Xdotool("key --delay 0 " + keys), 0); }
-  // The error box, a window captioned with the program's name; 0 while there is none.
-  unsigned long Box() {
-    const std::string tree = x.Run("xwininfo -root -tree");
-    const std::size_t at = tree.find("\"spots\": ");
-    if (at == std::string::npos) return 0;
-    const std::size_t id = tree.rfind("0x", at);
-    return std::stoul(tree.substr(id, at - id), nullptr, 16);
-  }
-  unsigned long WaitForBox() {
-    for (int i = 0; i < 500; ++i) {
-      if (const unsigned long box = Box(); box != 0) return box;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-  }
-  // Sizes the window from outside; a window manager first restores it from maximised, as it
-  // keeps a maximised window its size.
-  void ResizeWindow(int width, int height) {
-    if (!x.WindowManager().empty()) {
-      ASSERT_TRUE(x.SetMaximised("Form1", false));
-    }
-    ASSERT_EQ(x.Xdotool("search --name Form1 windowsize --sync " + std::to_string(width) + " " +
-                        std::to_string(height)),
-              0);
-  }
-  // Back to the whole screen: maximised again under a window manager, else sized to it.
-  void RestoreWindow() {
-    if (x.WindowManager().empty()) return ResizeWindow(x.Width(), x.Height());
-    ASSERT_TRUE(x.SetMaximised("Form1", true));
-    const std::string full = "Position: 0,0 (screen: 0)\n  Geometry: " + std::to_string(x.Width()) +
-                             "x" + std::to_string(x.Height());
-    for (int i = 0; i < 500; ++i) {
-      if (x.Run("xdotool search --name Form1 getwindowgeometry").find(full) != std::string::npos)
-        return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    FAIL() << "not maximised again";
-  }
+  unsigned long Box() { return FindBox(x); }
+  unsigned long WaitForBox() { return ::WaitForBox(x); }
+  void ResizeWindow(int width, int height) { ResizeMainWindow(x, width, height); }
+  void RestoreWindow() { RestoreMainWindow(x); }
   // Waits until the program has handled everything sent so far: it handles input in
   // order, so once green has gone off and on again, all before it is done.
   void Settle() {

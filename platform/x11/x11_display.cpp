@@ -153,6 +153,9 @@ bool Quiet(TX11Errors& errors, const XErrorEvent& error) {
   const bool gone = error.error_code == BadWindow || error.error_code == BadDrawable;
   if (gone && errors.watched != 0 && error.resourceid == errors.watched)
     EndWithError("the window was destroyed by another program");
+  // Errors come as they are read, before the events read with them are handled: the first
+  // that says the box is gone tells it, before its DestroyNotify does.
+  if (gone && errors.box != 0 && error.resourceid == errors.box) errors.box_destroyed = true;
   return errors.box_destroyed && error.serial >= errors.box_from &&
          (errors.box_to == 0 || error.serial < errors.box_to) &&
          (gone || error.error_code == BadGC || error.error_code == BadMatch);

@@ -29,9 +29,11 @@ TX11Probe ProbeX11Display(const std::string& name);
 struct TX11Errors {
   // The main window: errors saying that it no longer exists end the program (0: none is).
   Window watched = 0;
-  // The error box's requests, by serial: from its opening to its closing (0: still open).
-  // Once another program has destroyed it, the errors of those still on their way are its
-  // own end's, and said nowhere.
+  // The error box's window, and its requests by serial: from its opening to its closing (0:
+  // still open). Once another program has destroyed it, the errors of those still on their
+  // way (about its window, and the graphics contexts made for it) are its end's, said
+  // nowhere: the box closes as by its OK.
+  Window box = 0;
   unsigned long box_from = 0, box_to = 0;
   bool box_destroyed = false;
   // The serial of a request whose refusal is an answer, not an error (MIT-SHM's attach by a

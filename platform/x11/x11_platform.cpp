@@ -148,6 +148,7 @@ class X11Box : public TPlatform {
             b_.screen, form, {.bounds = at, .restored = at, .transient_for = b_.main.x11.window}),
         .black = b_.screen.black};
     if (w_.x11.window == 0) throw Exception("cannot open the error box");
+    b_.errors.box = w_.x11.window;
     ListenTo(b_, w_);
     HintBox(d, w_.x11.window, at);
     w_.picture = std::make_unique<TX11Picture>(w_.x11, b_.errors);
