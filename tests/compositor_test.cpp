@@ -237,6 +237,80 @@ TEST(SpotsUnderItsErrorBox, DropsTheMainWindowsInput) {
   EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
 }
 
+// Opens the error box: a size that no picture can have. Its toplevel's index, once it has
+// shown a frame; -1 when none came.
+int OpenBox(Session& run) {
+  const std::size_t before = run.compositor.State().toplevels.size();
+  run.compositor.Configure(0, 30000, 30000);
+  if (!run.compositor.WaitUntil([&](const auto& s) {
+        return s.toplevels.size() > before && s.toplevels.back().frame.width > 0;
+      }))
+    return -1;
+  return static_cast<int>(before);
+}
+
+// OK closes the box at every try: the pointer comes onto the box where it appears, as a
+// compositor moves the pointer's focus there, and every other time the compositor also
+// sends the main window's leave late, after the box's enter, which takes no focus from the
+// box.
+TEST(SpotsUnderItsErrorBox, ClosesByOkTenTimesOutOfTen) {
+  Session run(Sized(800, 600));
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  run.compositor.PointerEnter(0, 400, 300);
+  for (int round = 0; round < 10; ++round) {
+    const int box = OpenBox(run);
+    ASSERT_GE(box, 0) << "round " << round << ": no box; " << run.spots.Errors();
+    const TestFrame f = run.Frame(box);
+    // OK is centred at the bottom, 16 pixels above the edge and 23 high.
+    run.compositor.PointerEnter(box, f.width / 2.0, f.height - 27);
+    if (round % 2 == 1) run.compositor.PointerLeave(0);
+    run.compositor.Button(BTN_LEFT, true);
+    run.compositor.Button(BTN_LEFT, false);
+    ASSERT_TRUE(run.compositor.WaitUntil(
+        [&](const auto& s) { return s.toplevels[static_cast<std::size_t>(box)].destroyed; }, 5000))
+        << "round " << round << ": OK left the box up";
+    run.compositor.Configure(0, 800, 600);
+    run.compositor.PointerEnter(0, 400, 300);
+  }
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+// On a scaled output the box is drawn at the output's scale rounded up to a whole one (2 at
+// 1.5), its face in whole steps: as legible as the other dialogs there.
+TEST(SpotsUnderItsErrorBox, IsDrawnAtTheOutputsScaleRoundedUp) {
+  int width_at_1 = 0;
+  for (auto [scale120, whole] : {std::pair{120, 1}, {180, 2}, {240, 2}, {360, 3}}) {
+    TestCompositorOptions o;
+    const int points = 1200 * 120 / scale120;
+    o.outputs = {{.width = 1200,
+                  .height = 900,
+                  .scale = (scale120 + 119) / 120,
+                  .logical_width = points,
+                  .logical_height = 900 * 120 / scale120}};
+    o.width = points;
+    o.height = 900 * 120 / scale120;
+    Session run(o);
+    ASSERT_TRUE(run.compositor.Ok());
+    ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+    const int box = OpenBox(run);
+    ASSERT_GE(box, 0) << "no box at " << scale120 << "/120; " << run.spots.Errors();
+    const TestFrame f = run.Frame(box);
+    if (scale120 == 120) width_at_1 = f.width;
+    EXPECT_EQ(f.width, width_at_1 * whole)
+        << "at " << scale120 << "/120: its face at scale " << whole << ", in device pixels";
+    // Its OK takes the click at that scale, in the compositor's points.
+    const double to_points = 120.0 / scale120;
+    run.compositor.PointerEnter(box, f.width / 2.0 * to_points,
+                                (f.height - 27 * whole) * to_points);
+    run.compositor.Button(BTN_LEFT, true);
+    run.compositor.Button(BTN_LEFT, false);
+    EXPECT_TRUE(run.compositor.WaitUntil(
+        [&](const auto& s) { return s.toplevels[static_cast<std::size_t>(box)].destroyed; }, 5000))
+        << "at " << scale120 << "/120, OK closes it";
+  }
+}
+
 // --- Buttons ---
 
 // The middle button does nothing: it neither places nor clears.

@@ -567,6 +567,16 @@ void TestCompositor::PointerEnter(int index, double x, double y) {
   });
 }
 
+void TestCompositor::PointerLeave(int index) {
+  impl_->Do([&] {
+    wl_resource* surface = impl_->SurfaceOf(index);
+    if (surface == nullptr) return;
+    for (wl_resource* p : impl_->pointers)
+      wl_pointer_send_leave(p, wl_display_next_serial(impl_->display), surface);
+    impl_->PointerFrame();
+  });
+}
+
 void TestCompositor::PointerMotion(double x, double y) {
   impl_->Do([&] {
     for (wl_resource* p : impl_->pointers)

@@ -98,6 +98,9 @@ class TestCompositor {
   // (BTN_LEFT and the others of linux/input-event-codes.h).
   void PointerEnter(int index, double x, double y);
   void PointerMotion(double x, double y);
+  // A leave of toplevel `index` sent now, whichever the pointer is on: a compositor's late
+  // or stray leave, which changes nothing of where the pointer is.
+  void PointerLeave(int index);
   void Button(std::uint32_t button, bool pressed);
   // Enter or move there, then press and release.
   void Click(int index, double x, double y, std::uint32_t button);
