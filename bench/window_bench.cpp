@@ -57,7 +57,7 @@ struct OwnWindow {
                                               kHeight, 0, 0, BlackPixel(display, 0));
     XMapWindow(display, window);
     XSync(display, False);
-    picture = std::make_unique<TX11Picture>(TX11Window{display, window, 0}, errors);
+    picture = std::make_unique<TX11Picture>(TX11Window{display, window, 0});
     picture->Attach(image, kWidth, kHeight);
     TCanvas canvas(image);
     canvas.Brush->Color = static_cast<TColor>(0x404040);
@@ -69,7 +69,6 @@ struct OwnWindow {
   }
   Display* display = nullptr;
   TPixelImage image;
-  TX11Errors errors;
   std::unique_ptr<TX11Picture> picture;
 };
 

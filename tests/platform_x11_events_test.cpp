@@ -7,6 +7,7 @@
 
 #include "platform/key_names.h"
 #include "platform/x11/x11_events.h"
+#include "platform/x11/x11_wire.h"
 #include "ui/virtual_keys.h"
 
 namespace {
@@ -249,6 +250,63 @@ TEST(VirtualKeyFromKeyName, NamesKeysByTheirPlace) {
   EXPECT_EQ(VirtualKeyFromKeyName("KPDL", false), VK_DELETE);
   EXPECT_EQ(VirtualKeyFromKeyName("ESC", false), VK_ESCAPE);
   EXPECT_EQ(VirtualKeyFromKeyName("", false), 0);
+}
+
+// The events read off the wire in Xlib's records: who sent them, and the fields the
+// translation reads.
+TEST(X11EventFromWire, KeepsTheSenderAndTheFieldsRead) {
+  xcb_button_press_event_t press{};
+  press.response_type = XCB_BUTTON_PRESS;
+  press.detail = 3;
+  press.event = kWindow;
+  press.event_x = -5;
+  press.event_y = 700;
+  press.state = ShiftMask;
+  press.time = 123456;
+  XEvent e;
+  ASSERT_TRUE(X11EventFromWire(nullptr, reinterpret_cast<const xcb_generic_event_t&>(press), 9, e));
+  EXPECT_EQ(e.type, ButtonPress);
+  EXPECT_FALSE(e.xany.send_event) << "the server's";
+  EXPECT_EQ(e.xany.serial, 9u);
+  EXPECT_EQ(e.xbutton.window, kWindow);
+  EXPECT_EQ(e.xbutton.button, 3u);
+  EXPECT_EQ(e.xbutton.x, -5);
+  EXPECT_EQ(e.xbutton.y, 700);
+  EXPECT_EQ(e.xbutton.state, static_cast<unsigned>(ShiftMask));
+  EXPECT_EQ(e.xbutton.time, 123456u);
+
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE | 0x80;  // sent by another client
+  message.format = 32;
+  message.window = kWindow;
+  message.type = kProtocols;
+  message.data.data32[0] = kDelete;
+  message.data.data32[4] = 0xFFFFFFFFu;
+  ASSERT_TRUE(
+      X11EventFromWire(nullptr, reinterpret_cast<const xcb_generic_event_t&>(message), 1, e));
+  EXPECT_EQ(e.type, ClientMessage);
+  EXPECT_TRUE(e.xany.send_event);
+  EXPECT_EQ(static_cast<Atom>(e.xclient.data.l[0]), kDelete);
+  EXPECT_EQ(e.xclient.data.l[4], 0xFFFFFFFFl) << "a 32-bit item, not sign-extended";
+  TX11InputState state = State();
+  EXPECT_EQ(TranslateX11Event(e, Keyboard(), state).Count, 1) << "a close";
+
+  xcb_configure_notify_event_t configure{};
+  configure.response_type = XCB_CONFIGURE_NOTIFY;
+  configure.event = 1;  // the root's structure, which the program watches
+  configure.window = kWindow;
+  configure.width = 640;
+  ASSERT_TRUE(
+      X11EventFromWire(nullptr, reinterpret_cast<const xcb_generic_event_t&>(configure), 1, e));
+  EXPECT_EQ(e.xany.window, 1u) << "the window it came for";
+  EXPECT_EQ(e.xconfigure.window, kWindow) << "the window it tells of";
+  EXPECT_EQ(e.xconfigure.width, 640);
+
+  xcb_generic_event_t other{};
+  other.response_type = XCB_PROPERTY_NOTIFY;
+  EXPECT_FALSE(X11EventFromWire(nullptr, other, 1, e)) << "a kind the program does not read";
+  other.response_type = 0;
+  EXPECT_FALSE(X11EventFromWire(nullptr, other, 1, e)) << "an error";
 }
 
 }  // namespace

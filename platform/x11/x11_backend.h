@@ -6,12 +6,16 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <deque>
 #include <memory>
 
 #include "platform/event_queue.h"
 #include "platform/linux/sound_theme.h"
+#include "platform/platform.h"
 #include "platform/x11/x11_black_bands.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_events.h"
@@ -34,8 +38,18 @@ struct TX11FormWindow {
   TEventQueue pending;
 };
 
+// An event as libxcb gives it, which it allocates.
+struct TFreeWire {
+  void operator()(xcb_generic_event_t* e) const { std::free(e); }
+};
+using TX11Wire = std::unique_ptr<xcb_generic_event_t, TFreeWire>;
+
 struct TX11Backend {
   TX11Probe probe;
+  xcb_connection_t* xcb = nullptr;  // the connection's events are read through it
+  // Events read before their turn (while a window is mapped, or while libxcb waited for a
+  // reply), handled before any later one.
+  std::deque<TX11Wire> early;
   TX11Screen screen;
   int screen_width = 0, screen_height = 0;  // as the server last said
   TX11Errors errors;
@@ -51,6 +65,9 @@ struct TX11Backend {
   TThemeBell theme_bell;
 };
 
+// Maps the window and waits, at most a second, until the server (or a window manager) has
+// mapped it; its size then.
+TPixelSize MapAndWait(TX11Backend& b, TX11FormWindow& w);
 // Reads what has come for `w`; false when nothing has.
 bool NextX11Event(TX11Backend& b, TX11FormWindow& w, TWindowEvent& event);
 // Waits at most `ms` (-1: no end) for the connection to have events; false when the time ran

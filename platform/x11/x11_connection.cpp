@@ -4,6 +4,7 @@
 // the windows show.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_keyboard.h"
 #include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_wire.h"
 
 namespace {
 
@@ -25,16 +27,8 @@ bool Is(const TX11FormWindow* w, Window window) {
 void Route(TX11Backend& b, XEvent& e) {
   Display* d = b.screen.display;
   if (e.type == MappingNotify) {
-    XRefreshKeyboardMapping(&e.xmapping);
+    // Read anew at the next key.
     b.keyboard_read = false;
-    return;
-  }
-  if (e.type == b.xkb_event) {
-    const int kind = reinterpret_cast<XkbAnyEvent&>(e).xkb_type;
-    if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify || kind == XkbNamesNotify) {
-      XkbRefreshKeyboardMapping(reinterpret_cast<XkbMapNotifyEvent*>(&e));
-      b.keyboard_read = false;
-    }
     return;
   }
   if (e.type == ConfigureNotify && e.xconfigure.window == b.screen.root) {
@@ -99,31 +93,102 @@ void Route(TX11Backend& b, XEvent& e) {
   }
 }
 
-// Whether events have come that the connection's descriptor no longer shows: sending may
-// read what came meanwhile into the library's queues (libxcb reads while it waits to write).
-bool QueuedUnseen(Display* d) {
-  return XEventsQueued(d, QueuedAfterReading) > 0;
+// An event, an error or an XKB notice read off the connection.
+void RouteWire(TX11Backend& b, const xcb_generic_event_t& wire) {
+  Display* d = b.screen.display;
+  if (wire.response_type == 0) {
+    XErrorEvent error = X11ErrorFromWire(d, reinterpret_cast<const xcb_generic_error_t&>(wire));
+    ReportX11Error(d, error);
+    return;
+  }
+  if ((wire.response_type & 0x7F) == b.xkb_event) {
+    // Its kind is its second byte: a new keyboard, a new map or new names are read anew at
+    // the next key.
+    const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(&wire)[1];
+    if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify || kind == XkbNamesNotify)
+      b.keyboard_read = false;
+    return;
+  }
+  XEvent e;
+  if (X11EventFromWire(d, wire, wire.full_sequence, e)) Route(b, e);
+}
+
+// The next event off the connection, the early ones first, reading at most once; nullptr
+// where none has come.
+TX11Wire TakeWire(TX11Backend& b) {
+  if (!b.early.empty()) {
+    TX11Wire e = std::move(b.early.front());
+    b.early.pop_front();
+    return e;
+  }
+  TX11Wire e(xcb_poll_for_event(b.xcb));
+  if (e == nullptr && xcb_connection_has_error(b.xcb) != 0) EndX11Lost(b.screen.display);
+  return e;
+}
+
+// Waits at most `ms` (-1: no end) for the connection to be readable.
+bool Readable(TX11Backend& b, int ms) {
+  if (xcb_connection_has_error(b.xcb) != 0) EndX11Lost(b.screen.display);
+  pollfd connection{.fd = xcb_get_file_descriptor(b.xcb), .events = POLLIN, .revents = 0};
+  // A closed connection reads as ready: reading it then ends the program.
+  return PollWait(&connection, 1, ms) > 0;
 }
 
 }  // namespace
 
 bool NextX11Event(TX11Backend& b, TX11FormWindow& w, TWindowEvent& event) {
   while (w.pending.Empty()) {
-    if (XPending(b.screen.display) == 0) return false;
-    XEvent e;
-    XNextEvent(b.screen.display, &e);
-    Route(b, e);
+    const TX11Wire e = TakeWire(b);
+    if (e == nullptr) return false;
+    RouteWire(b, *e);
   }
   return w.pending.Pop(event);
 }
 
 bool WaitForX11(TX11Backend& b, int ms) {
+  XFlush(b.screen.display);
+  if (!b.early.empty()) return true;
+  // What libxcb read while it waited for a reply is not on the descriptor any more.
+  if (TX11Wire e(xcb_poll_for_queued_event(b.xcb)); e != nullptr) {
+    b.early.push_back(std::move(e));
+    return true;
+  }
+  return Readable(b, ms);
+}
+
+TPixelSize MapAndWait(TX11Backend& b, TX11FormWindow& w) {
   Display* d = b.screen.display;
+  XMapRaised(d, w.x11.window);
   XFlush(d);
-  if (QueuedUnseen(d)) return true;
-  pollfd connection{.fd = ConnectionNumber(d), .events = POLLIN, .revents = 0};
-  // A closed connection reads as ready: Xlib's reading of it then ends the program.
-  return PollWait(&connection, 1, ms) > 0;
+  // What comes meanwhile waits its turn; the first second's events are few, but a flood
+  // of another client's is routed at once rather than kept.
+  constexpr std::size_t kKeptAtMost = 4096;
+  std::deque<TX11Wire> meanwhile;
+  const std::uint64_t until = SteadyMs() + 1000;
+  for (bool mapped = false; !mapped;) {
+    TX11Wire e = TakeWire(b);
+    if (e == nullptr) {
+      const std::uint64_t now = SteadyMs();
+      if (now >= until) break;
+      Readable(b, static_cast<int>(until - now));
+      continue;
+    }
+    const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e.get());
+    mapped = (e->response_type & 0x7F) == XCB_MAP_NOTIFY && map->window == w.x11.window;
+    if (meanwhile.size() < kKeptAtMost)
+      meanwhile.push_back(std::move(e));
+    else
+      RouteWire(b, *e);
+  }
+  for (TX11Wire& e : meanwhile) b.early.push_back(std::move(e));
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(d, w.x11.window, &root, &x, &y, &width, &height, &border, &depth) != 0) {
+    w.input.width = static_cast<int>(width);
+    w.input.height = static_cast<int>(height);
+  }
+  return {w.input.width, w.input.height};
 }
 
 std::uint64_t BandDue(const TX11FormWindow& w) {

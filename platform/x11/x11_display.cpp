@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/x11_display.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -82,7 +83,12 @@ Display* Open(const std::string& name) {
     display = XOpenDisplay(name.c_str());
     failure = errno;
   });
-  if (display != nullptr) return display;
+  if (display != nullptr) {
+    // Before any request: Xlib would read the events into a queue of its own as fast as
+    // they come, however many, where the program reads them one by one.
+    XSetEventQueueOwner(display, XCBOwnsEventQueue);
+    return display;
+  }
   if (OutOfDescriptors(failure)) NoDescriptor(name, failure);
   // Xlib only says that it failed; xcb says why.
   int error = 0;
@@ -137,19 +143,13 @@ TX11Errors* errors_in_use = nullptr;
 // Xlib's own handler ends the process through exit, whose clean-up would talk to the dead
 // connection again.
 int ConnectionLost(Display* display) {
-  char line[512];
-  std::snprintf(line, sizeof line, "lost the connection to display %s", DisplayString(display));
-  EndWithError(line);
+  EndX11Lost(display);
 }
 
 // Whether the error is one to say nothing of: a refusal asked for, or the drawing of a box
 // that another program destroyed. Errors saying that the main window is gone end the
 // program.
 bool Quiet(TX11Errors& errors, const XErrorEvent& error) {
-  if (errors.asked != 0 && error.serial == errors.asked) {
-    errors.refused = true;
-    return true;
-  }
   const bool gone = error.error_code == BadWindow || error.error_code == BadDrawable;
   if (gone && errors.watched != 0 && error.resourceid == errors.watched)
     EndWithError("the window was destroyed by another program");
@@ -187,6 +187,16 @@ TX11Probe ProbeX11Display(const std::string& name) {
   }
   found.Connection = d;
   return found;
+}
+
+void ReportX11Error(Display* display, XErrorEvent& error) {
+  ProtocolError(display, &error);
+}
+
+void EndX11Lost(Display* display) {
+  char line[512];
+  std::snprintf(line, sizeof line, "lost the connection to display %s", DisplayString(display));
+  EndWithError(line);
 }
 
 void EndWhenX11Lost(TX11Errors& errors) {

@@ -21,7 +21,8 @@ struct TX11Probe {
 };
 
 // Reads it from the display of this name. Throws Exception naming the display and the
-// reason when it cannot be opened or drawn on; says nothing on stderr itself.
+// reason when it cannot be opened or drawn on; says nothing on stderr itself. The events of
+// the connection are the program's to read (through libxcb), not Xlib's.
 TX11Probe ProbeX11Display(const std::string& name);
 
 // What the program's one handler of Xlib's protocol errors needs to know, kept in the
@@ -36,10 +37,6 @@ struct TX11Errors {
   Window box = 0;
   unsigned long box_from = 0, box_to = 0;
   bool box_destroyed = false;
-  // The serial of a request whose refusal is an answer, not an error (MIT-SHM's attach by a
-  // server that cannot), and whether it was refused.
-  unsigned long asked = 0;
-  bool refused = false;
 };
 
 // From now on a lost connection to the display ends the program at once, with one line on
@@ -51,17 +48,11 @@ void EndWhenX11Lost(TX11Errors& errors);
 // `errors` is read no more (before it goes): errors are reported from now on.
 void ForgetX11Errors();
 
-// Sends the request that `ask` makes and waits for its answer: false where the server
-// refused it, quietly.
-template <class F>
-bool AskedX11(Display* d, TX11Errors& errors, F&& ask) {
-  errors.asked = NextRequest(d);
-  errors.refused = false;
-  ask();
-  XSync(d, False);
-  errors.asked = 0;
-  return !errors.refused;
-}
+// Reports an error read off the connection as Xlib's handler does those it reads itself:
+// quietly, on stderr, or by ending the program where it says the main window is gone.
+void ReportX11Error(Display* display, XErrorEvent& error);
+// Ends the program for a lost connection, with one line on stderr and exit code 1.
+[[noreturn]] void EndX11Lost(Display* display);
 
 // The program's window on its display.
 struct TX11Window {

@@ -4,16 +4,36 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+namespace {
+
+// The symbol at this level of the key's first group, in the map read from the server (not
+// Xlib's copy, which follows only the notices it reads itself, and the program reads them);
+// NoSymbol where there is none.
+KeySym SymbolOf(Display* d, XkbDescPtr xkb, KeyCode code, int level) {
+  if (xkb == nullptr) {
+    // A server without XKB: the core map.
+    int per = 0;
+    KeySym* syms = XGetKeyboardMapping(d, code, 1, &per);
+    const KeySym sym = syms != nullptr && level < per ? syms[level] : NoSymbol;
+    if (syms != nullptr) XFree(syms);
+    return sym;
+  }
+  if (xkb->map == nullptr || code < xkb->min_key_code || code > xkb->max_key_code ||
+      level >= XkbKeyGroupWidth(xkb, code, 0) || XkbKeyNumSyms(xkb, code) <= level)
+    return NoSymbol;
+  return XkbKeySymEntry(xkb, code, level, 0);
+}
+
+}  // namespace
+
 TX11Keyboard ReadX11Keyboard(Display* d) {
   TX11Keyboard keyboard;
-  if (XkbDescPtr xkb = XkbGetMap(d, 0, XkbUseCoreKbd); xkb != nullptr) {
-    if (XkbGetNames(d, XkbKeyNamesMask, xkb) == Success && xkb->names != nullptr &&
-        xkb->names->keys != nullptr)
-      for (int k = xkb->min_key_code; k <= xkb->max_key_code && k < 256; ++k)
-        for (std::size_t i = 0; i < 4; ++i)
-          keyboard.names[static_cast<std::size_t>(k)][i] = xkb->names->keys[k].name[i];
-    XkbFreeKeyboard(xkb, 0, True);
-  }
+  XkbDescPtr xkb = XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+  if (xkb != nullptr && XkbGetNames(d, XkbKeyNamesMask, xkb) == Success && xkb->names != nullptr &&
+      xkb->names->keys != nullptr)
+    for (int k = xkb->min_key_code; k <= xkb->max_key_code && k < 256; ++k)
+      for (std::size_t i = 0; i < 4; ++i)
+        keyboard.names[static_cast<std::size_t>(k)][i] = xkb->names->keys[k].name[i];
   keyboard.alt = 0;
   keyboard.num_lock = 0;
   if (XModifierKeymap* map = XGetModifierMapping(d); map != nullptr) {
@@ -22,7 +42,7 @@ TX11Keyboard ReadX11Keyboard(Display* d) {
         const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
         if (code == 0) continue;
         for (int level = 0; level < 2; ++level) {
-          const KeySym sym = XkbKeycodeToKeysym(d, code, 0, level);
+          const KeySym sym = SymbolOf(d, xkb, code, level);
           if (sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R)
             keyboard.alt |= 1u << modifier;
           if (sym == XK_Num_Lock) keyboard.num_lock |= 1u << modifier;
@@ -30,5 +50,6 @@ TX11Keyboard ReadX11Keyboard(Display* d) {
       }
     XFreeModifiermap(map);
   }
+  if (xkb != nullptr) XkbFreeKeyboard(xkb, 0, True);
   return keyboard;
 }

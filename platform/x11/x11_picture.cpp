@@ -80,8 +80,7 @@ struct Channel {
 
 }  // namespace
 
-TX11Picture::TX11Picture(const TX11Window& window, TX11Errors& errors)
-    : window_(window), errors_(errors) {
+TX11Picture::TX11Picture(const TX11Window& window) : window_(window) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(window.display, window.window, &attributes) == 0)
     throw Exception("cannot draw on the window: the X server does not describe it");
@@ -181,7 +180,13 @@ bool TX11Picture::AttachSysV(std::size_t bytes) {
   segment_.readOnly = True;
   // Refused by a server on another machine, or of another user, which is no error to
   // report: the picture goes without shared memory then.
-  if (!AskedX11(window_.display, errors_, [&] { XShmAttach(window_.display, &segment_); })) {
+  xcb_connection_t* c = XGetXCBConnection(window_.display);
+  segment_.shmseg = xcb_generate_id(c);
+  xcb_generic_error_t* refused =
+      xcb_request_check(c, xcb_shm_attach_checked(c, static_cast<xcb_shm_seg_t>(segment_.shmseg),
+                                                  static_cast<std::uint32_t>(segment_.shmid), 1));
+  std::free(refused);
+  if (refused != nullptr) {
     shmdt(at);
     segment_ = {};
     can_share_ = false;  // a server that refuses once refuses again

@@ -22,8 +22,7 @@
 
 class TX11Picture {
  public:
-  // `errors`: the platform's, which quietly takes the server's refusal of shared memory.
-  TX11Picture(const TX11Window& window, TX11Errors& errors);
+  explicit TX11Picture(const TX11Window& window);
   ~TX11Picture();
   TX11Picture(const TX11Picture&) = delete;
   TX11Picture& operator=(const TX11Picture&) = delete;
@@ -61,7 +60,6 @@ class TX11Picture {
   std::size_t Bytes() const;  // of the picture's memory
 
   TX11Window window_;
-  TX11Errors& errors_;
   Visual* visual_ = nullptr;
   int depth_ = 0;
   bool can_share_ = false;

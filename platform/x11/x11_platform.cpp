@@ -2,6 +2,7 @@
 // The X11 platform on Xlib: the main window and an error box over it, each a TPlatform over
 // the one backend (x11_backend.h), and the desktop's services.
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -18,29 +19,6 @@
 #include "ui/sysutils.h"
 
 namespace {
-
-// Maps the window and waits, at most a second, until the server (or a window manager) has
-// mapped it; its size is then the one it opens with.
-TPixelSize MapAndWait(TX11Backend& b, TX11FormWindow& w) {
-  Display* d = b.screen.display;
-  XMapRaised(d, w.x11.window);
-  const std::uint64_t until = SteadyMs() + 1000;
-  XEvent e;
-  while (!XCheckTypedWindowEvent(d, w.x11.window, MapNotify, &e)) {
-    const std::uint64_t now = SteadyMs();
-    if (now >= until) break;
-    WaitForX11(b, static_cast<int>(until - now));
-    XEventsQueued(d, QueuedAfterReading);
-  }
-  Window root = 0;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (XGetGeometry(d, w.x11.window, &root, &x, &y, &width, &height, &border, &depth) != 0) {
-    w.input.width = static_cast<int>(width);
-    w.input.height = static_cast<int>(height);
-  }
-  return {w.input.width, w.input.height};
-}
 
 void AttachTo(TX11FormWindow& w, TPixelSize size) {
   // A new size the server shows black itself.
@@ -151,7 +129,7 @@ class X11Box : public TPlatform {
     b_.errors.box = w_.x11.window;
     ListenTo(b_, w_);
     HintBox(d, w_.x11.window, at);
-    w_.picture = std::make_unique<TX11Picture>(w_.x11, b_.errors);
+    w_.picture = std::make_unique<TX11Picture>(w_.x11);
     const TPixelSize size = MapAndWait(b_, w_);
     // Without a window manager nothing gives it the keyboard: it takes it, so that Enter,
     // Space, Escape and Alt+F4 reach it wherever the pointer is.
@@ -185,6 +163,7 @@ class X11Platform : public TPlatform {
     b_.probe = ProbeX11Display(name);
     EndWhenX11Lost(b_.errors);
     Display* d = b_.probe.Connection;
+    b_.xcb = XGetXCBConnection(d);
     b_.screen = ReadX11Screen(d, b_.probe.VisualId);
     b_.screen_width = DisplayWidth(d, b_.screen.screen);
     b_.screen_height = DisplayHeight(d, b_.screen.screen);
@@ -230,7 +209,7 @@ class X11Platform : public TPlatform {
     ListenTo(b_, b_.main);
     // The screen's changes of size, which may leave the window on no monitor.
     XSelectInput(screen.display, screen.root, StructureNotifyMask);
-    b_.main.picture = std::make_unique<TX11Picture>(b_.main.x11, b_.errors);
+    b_.main.picture = std::make_unique<TX11Picture>(b_.main.x11);
     return MapAndWait(b_, b_.main);
   }
   void AttachPicture(TPixelSize size) override { AttachTo(b_.main, size); }
