@@ -10,6 +10,21 @@ const Wire& As(const xcb_generic_event_t& wire) {
   return reinterpret_cast<const Wire&>(wire);
 }
 
+// What a key's and a button's events tell alike: where the pointer was, and when.
+template <class Wire, class Record>
+void Pointed(const Wire& w, Record& r) {
+  r.window = w.event;
+  r.root = w.root;
+  r.subwindow = w.child;
+  r.time = w.time;
+  r.x = w.event_x;
+  r.y = w.event_y;
+  r.x_root = w.root_x;
+  r.y_root = w.root_y;
+  r.state = w.state;
+  r.same_screen = w.same_screen;
+}
+
 }  // namespace
 
 bool X11EventFromWire(Display* display, const xcb_generic_event_t& wire, unsigned long serial,
@@ -23,37 +38,16 @@ bool X11EventFromWire(Display* display, const xcb_generic_event_t& wire, unsigne
   event.xany.display = display;
   switch (type) {
     case KeyPress:
-    case KeyRelease: {
-      const auto& k = As<xcb_key_press_event_t>(wire);
-      event.xkey.window = k.event;
-      event.xkey.root = k.root;
-      event.xkey.subwindow = k.child;
-      event.xkey.time = k.time;
-      event.xkey.x = k.event_x;
-      event.xkey.y = k.event_y;
-      event.xkey.x_root = k.root_x;
-      event.xkey.y_root = k.root_y;
-      event.xkey.state = k.state;
-      event.xkey.keycode = k.detail;
-      event.xkey.same_screen = k.same_screen;
+    case KeyRelease:
+      // A key's event and a button's have one layout, on the wire as in Xlib.
+      Pointed(As<xcb_key_press_event_t>(wire), event.xkey);
+      event.xkey.keycode = As<xcb_key_press_event_t>(wire).detail;
       return true;
-    }
     case ButtonPress:
-    case ButtonRelease: {
-      const auto& b = As<xcb_button_press_event_t>(wire);
-      event.xbutton.window = b.event;
-      event.xbutton.root = b.root;
-      event.xbutton.subwindow = b.child;
-      event.xbutton.time = b.time;
-      event.xbutton.x = b.event_x;
-      event.xbutton.y = b.event_y;
-      event.xbutton.x_root = b.root_x;
-      event.xbutton.y_root = b.root_y;
-      event.xbutton.state = b.state;
-      event.xbutton.button = b.detail;
-      event.xbutton.same_screen = b.same_screen;
+    case ButtonRelease:
+      Pointed(As<xcb_button_press_event_t>(wire), event.xbutton);
+      event.xbutton.button = As<xcb_button_press_event_t>(wire).detail;
       return true;
-    }
     case Expose: {
       const auto& x = As<xcb_expose_event_t>(wire);
       event.xexpose.window = x.window;
