@@ -50,6 +50,8 @@ struct TX11Backend {
   // Events read before their turn (while a window is mapped, or while libxcb waited for a
   // reply), handled before any later one.
   std::deque<TX11Wire> early;
+  // The last request that the events read show the server has done.
+  unsigned long processed = 0;
   TX11Screen screen;
   int screen_width = 0, screen_height = 0;  // as the server last said
   TX11Errors errors;

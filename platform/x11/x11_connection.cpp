@@ -96,6 +96,8 @@ void Route(TX11Backend& b, XEvent& e) {
 // An event, an error or an XKB notice read off the connection.
 void RouteWire(TX11Backend& b, const xcb_generic_event_t& wire) {
   Display* d = b.screen.display;
+  // A put's completion among them, which nothing else needs.
+  b.processed = std::max<unsigned long>(b.processed, wire.full_sequence);
   if (wire.response_type == 0) {
     XErrorEvent error = X11ErrorFromWire(d, reinterpret_cast<const xcb_generic_error_t&>(wire));
     ReportX11Error(d, error);

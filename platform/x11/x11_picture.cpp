@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -80,7 +81,8 @@ struct Channel {
 
 }  // namespace
 
-TX11Picture::TX11Picture(const TX11Window& window) : window_(window) {
+TX11Picture::TX11Picture(const TX11Window& window, const unsigned long* processed)
+    : window_(window), processed_(processed) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(window.display, window.window, &attributes) == 0)
     throw Exception("cannot draw on the window: the X server does not describe it");
@@ -306,8 +308,9 @@ void TX11Picture::WaitForTheServer() {
   // Done when Xlib has read anything the server sent after the put: its completion event
   // (which the window's events bring in, and which nothing else needs), else a round trip's
   // reply.
-  if (awaited_ != 0 && LastKnownRequestProcessed(window_.display) < awaited_)
-    XSync(window_.display, False);
+  const unsigned long done = std::max(LastKnownRequestProcessed(window_.display),
+                                      processed_ != nullptr ? *processed_ : 0ul);
+  if (awaited_ != 0 && done < awaited_) XSync(window_.display, False);
   awaited_ = 0;
 }
 

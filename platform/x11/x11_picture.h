@@ -22,7 +22,9 @@
 
 class TX11Picture {
  public:
-  explicit TX11Picture(const TX11Window& window);
+  // `processed`, where the program reads the connection's events itself: the last request
+  // they show the server has done (Xlib learns it only from the events it reads itself).
+  explicit TX11Picture(const TX11Window& window, const unsigned long* processed = nullptr);
   ~TX11Picture();
   TX11Picture(const TX11Picture&) = delete;
   TX11Picture& operator=(const TX11Picture&) = delete;
@@ -60,6 +62,7 @@ class TX11Picture {
   std::size_t Bytes() const;  // of the picture's memory
 
   TX11Window window_;
+  const unsigned long* processed_;
   Visual* visual_ = nullptr;
   int depth_ = 0;
   bool can_share_ = false;

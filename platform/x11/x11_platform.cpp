@@ -129,7 +129,7 @@ class X11Box : public TPlatform {
     b_.errors.box = w_.x11.window;
     ListenTo(b_, w_);
     HintBox(d, w_.x11.window, at);
-    w_.picture = std::make_unique<TX11Picture>(w_.x11);
+    w_.picture = std::make_unique<TX11Picture>(w_.x11, &b_.processed);
     const TPixelSize size = MapAndWait(b_, w_);
     // Without a window manager nothing gives it the keyboard: it takes it, so that Enter,
     // Space, Escape and Alt+F4 reach it wherever the pointer is.
@@ -209,7 +209,7 @@ class X11Platform : public TPlatform {
     ListenTo(b_, b_.main);
     // The screen's changes of size, which may leave the window on no monitor.
     XSelectInput(screen.display, screen.root, StructureNotifyMask);
-    b_.main.picture = std::make_unique<TX11Picture>(b_.main.x11);
+    b_.main.picture = std::make_unique<TX11Picture>(b_.main.x11, &b_.processed);
     return MapAndWait(b_, b_.main);
   }
   void AttachPicture(TPixelSize size) override { AttachTo(b_.main, size); }
