@@ -32,8 +32,12 @@ class SpotsErrorBox : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x.Ok()) << "no Xvfb";
+    // Under the address sanitizer, what is freed is kept aside a while to catch its use: no
+    // memory of a flood's events would then be given back to be used again.
     window = std::make_unique<SpotsWindow>(
-        x, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        x, ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+        std::vector<std::string>{"ASAN_OPTIONS=allocator_may_return_null=1:quarantine_size_mb=0:"
+                                 "thread_local_quarantine_size_kb=0"});
     ASSERT_TRUE(window->WaitForPanel()) << "no panel; stderr: " << window->Errors();
   }
   // A size with no picture: the box comes up over the main window.
