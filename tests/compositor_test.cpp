@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SpotsResizedByItsCompositor,
 // --- Buffers ---
 
 // Clicks while the compositor holds both buffers: once one is let go, the frame shown holds
-// every change made since, not only the last, and no buffer is drawn on while held where
+// every change made before, not only the last, and no buffer is drawn on while held where
 // another is free.
 TEST(SpotsWithItsBuffersHeld, ShowsEveryChangeOnceOneIsReleased) {
   Session run(Sized(800, 600));
@@ -119,11 +119,17 @@ TEST(SpotsWithItsBuffersHeld, ShowsEveryChangeOnceOneIsReleased) {
   run.compositor.Click(0, 500, 300, BTN_LEFT);
   run.compositor.Click(0, 500, 300, BTN_RIGHT);
   run.compositor.Click(0, 600, 200, BTN_LEFT);
-  // Then one is let go.
+  // With both held, the changes go on the buffer shown: the program waits for neither.
+  ASSERT_TRUE(run.WaitForPixel(550, 200, kHalf)) << "the last spot shown; " << run.spots.Errors();
+  // Then one is let go, and the next click lands there, with every change made before it.
+  // (Let go only once the program has shown all it was sent: a release still on its way
+  // when it commits is no buffer it could have known to be free.)
   run.compositor.ReleaseHeld();
   run.compositor.HoldBuffers(false);
-  ASSERT_TRUE(run.WaitForPixel(550, 200, kHalf)) << "the last spot shown; " << run.spots.Errors();
+  run.compositor.Click(0, 300, 450, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(250, 450, kHalf)) << "the click after; " << run.spots.Errors();
   const TestFrame f = run.Frame();
+  EXPECT_EQ(f.Pixel(550, 200), kHalf) << "the spot before it";
   EXPECT_EQ(f.Pixel(150, 300), kBlack) << "the clear shown too";
   EXPECT_EQ(f.Pixel(450, 300), kBlack) << "the spot before the clear gone";
   EXPECT_EQ(f.Pixel(0, 2), kWhite) << "the panel";
