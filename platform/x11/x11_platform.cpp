@@ -99,8 +99,9 @@ class X11Box : public TPlatform {
   }
   ~X11Box() override {
     Display* d = b_.screen.display;
-    b_.errors.box_to = NextRequest(d);
     Close(b_, w_);
+    // Its closing's own requests among its own: refused quietly where it was destroyed.
+    b_.errors.box_to = NextRequest(d);
     // The keyboard's focus back where it was, where the box took it.
     if (took_focus_ && b_.main.x11.window != 0) {
       const Window back =
