@@ -48,6 +48,23 @@ TPoint FaceSize(const std::vector<std::string>& lines) {
   return {std::max(text_width + kBesideText, kLeast), std::max(kSign, text_height) + kBelowText};
 }
 
+// Its lines for a room in the face's own pixels (0: no limit): wrapped narrower where the
+// room is narrow, and those beyond its height left out, the last shown saying so.
+std::vector<std::string> LaidOut(const std::string& text, int room_width, int room_height) {
+  const int width = room_width > 0 ? room_width : 1 << 20;
+  const int height = room_height > 0 ? room_height : 1 << 20;
+  const auto columns = static_cast<std::size_t>(
+      std::clamp<int>((width - kBesideText) / builtin_font::Advance, 8, TMessageBox::kWrapAt));
+  std::vector<std::string> lines = Wrapped(text, columns);
+  const int rows = std::max(1, (height - kBelowText) / builtin_font::CellHeight);
+  if (static_cast<int>(lines.size()) > rows) {
+    lines.resize(static_cast<std::size_t>(rows));
+    std::string& last = lines.back();
+    last = last.substr(0, std::min(last.size(), columns - 3)) + "...";
+  }
+  return lines;
+}
+
 TFormProperties BoxProperties(const std::string& caption, const std::vector<std::string>& lines) {
   TFormProperties p;
   p.BorderStyle = bsSingle;
@@ -62,9 +79,11 @@ TFormProperties BoxProperties(const std::string& caption, const std::vector<std:
 }  // namespace
 
 TMessageBox::TMessageBox(const std::string& caption, const std::string& text)
-    : TForm(BoxProperties(caption, Wrapped(text, kWrapAt))),
-      text_(text),
-      lines_(Wrapped(text, kWrapAt)) {
+    : TMessageBox(caption, text, LaidOut(text, 0, 0)) {}
+
+TMessageBox::TMessageBox(const std::string& caption, const std::string& text,
+                         std::vector<std::string> lines)
+    : TForm(BoxProperties(caption, lines)), text_(text), lines_(std::move(lines)) {
   OnPaint = [this](TObject*) { Draw(); };
   OnKeyDown = [this](TObject*, std::uint16_t& key, TShiftState) {
     if (key == VK_RETURN || key == VK_SPACE || key == VK_ESCAPE) Close();
@@ -83,17 +102,8 @@ TMessageBox::TMessageBox(const std::string& caption, const std::string& text)
 void TMessageBox::Fit(int scale, int room_width, int room_height) {
   scale_ = std::clamp(scale, 1, 16);
   // The room in the face's own pixels.
-  const int width = room_width > 0 ? room_width / scale_ : 1 << 20;
-  const int height = room_height > 0 ? room_height / scale_ : 1 << 20;
-  const int columns = (width - kBesideText) / builtin_font::Advance;
-  lines_ = Wrapped(text_, static_cast<std::size_t>(std::clamp<int>(columns, 8, kWrapAt)));
-  const int rows = std::max(1, (height - kBelowText) / builtin_font::CellHeight);
-  if (static_cast<int>(lines_.size()) > rows) {
-    lines_.resize(static_cast<std::size_t>(rows));
-    std::string& last = lines_.back();
-    const std::size_t room = std::clamp<int>(columns, 8, kWrapAt);
-    last = last.substr(0, std::min(last.size(), room - 3)) + "...";
-  }
+  const auto face_pixels = [&](int room) { return room > 0 ? std::max(1, room / scale_) : 0; };
+  lines_ = LaidOut(text_, face_pixels(room_width), face_pixels(room_height));
   const TPoint face = FaceSize(lines_);
   Properties.ClientWidth = face.X * scale_;
   Properties.ClientHeight = face.Y * scale_;

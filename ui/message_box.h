@@ -27,6 +27,7 @@ class TMessageBox : public TForm {
   const std::vector<std::string>& Lines() const { return lines_; }
 
  private:
+  TMessageBox(const std::string& caption, const std::string& text, std::vector<std::string> lines);
   void Draw();
 
   std::string text_;

@@ -133,14 +133,7 @@ void CloseToplevel(TWaylandToplevel& w) {
   if (w.fractional != nullptr) wp_fractional_scale_v1_destroy(w.fractional);
   if (w.viewport != nullptr) wp_viewport_destroy(w.viewport);
   if (w.surface != nullptr) wl_surface_destroy(w.surface);
-  w.form = nullptr;
-  w.surface = nullptr;
-  w.xdg = nullptr;
-  w.toplevel = nullptr;
-  w.decoration = nullptr;
-  w.fractional = nullptr;
-  w.viewport = nullptr;
-  w.configured = false;
-  w.on.clear();
-  w.pending.Clear();
+  TWaylandBackend* b = w.b;
+  w = {};
+  w.b = b;
 }

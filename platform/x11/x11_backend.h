@@ -62,8 +62,6 @@ struct TX11Backend {
   TX11FormWindow main;
   TX11FormWindow* box = nullptr;  // while an error box is up
   TMessageBox* box_form = nullptr;
-  // Where the keyboard's focus was before the box took it, without a window manager.
-  Window focus_before_box = None;
   TThemeBell theme_bell;
 };
 

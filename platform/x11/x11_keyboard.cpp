@@ -4,20 +4,33 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <memory>
+
 namespace {
+
+// The core keyboard map, for a server without XKB: all of it, in one request.
+struct TCoreMap {
+  int min = 0, max = -1, per = 0;
+  KeySym* syms = nullptr;
+  explicit TCoreMap(Display* d) {
+    XDisplayKeycodes(d, &min, &max);
+    syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+  }
+  ~TCoreMap() {
+    if (syms != nullptr) XFree(syms);
+  }
+  TCoreMap(const TCoreMap&) = delete;
+  TCoreMap& operator=(const TCoreMap&) = delete;
+};
 
 // The symbol at this level of the key's first group, in the map read from the server (not
 // Xlib's copy, which follows only the notices it reads itself, and the program reads them);
 // NoSymbol where there is none.
-KeySym SymbolOf(Display* d, XkbDescPtr xkb, KeyCode code, int level) {
-  if (xkb == nullptr) {
-    // A server without XKB: the core map.
-    int per = 0;
-    KeySym* syms = XGetKeyboardMapping(d, code, 1, &per);
-    const KeySym sym = syms != nullptr && level < per ? syms[level] : NoSymbol;
-    if (syms != nullptr) XFree(syms);
-    return sym;
-  }
+KeySym SymbolOf(XkbDescPtr xkb, const TCoreMap* core, KeyCode code, int level) {
+  if (xkb == nullptr)
+    return core->syms != nullptr && code >= core->min && code <= core->max && level < core->per
+               ? core->syms[(code - core->min) * core->per + level]
+               : NoSymbol;
   if (xkb->map == nullptr || code < xkb->min_key_code || code > xkb->max_key_code ||
       level >= XkbKeyGroupWidth(xkb, code, 0) || XkbKeyNumSyms(xkb, code) <= level)
     return NoSymbol;
@@ -36,13 +49,15 @@ TX11Keyboard ReadX11Keyboard(Display* d) {
         keyboard.names[static_cast<std::size_t>(k)][i] = xkb->names->keys[k].name[i];
   keyboard.alt = 0;
   keyboard.num_lock = 0;
+  std::unique_ptr<TCoreMap> core;
+  if (xkb == nullptr) core = std::make_unique<TCoreMap>(d);
   if (XModifierKeymap* map = XGetModifierMapping(d); map != nullptr) {
     for (int modifier = 0; modifier < 8; ++modifier)
       for (int i = 0; i < map->max_keypermod; ++i) {
         const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
         if (code == 0) continue;
         for (int level = 0; level < 2; ++level) {
-          const KeySym sym = SymbolOf(d, xkb, code, level);
+          const KeySym sym = SymbolOf(xkb, core.get(), code, level);
           if (sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R)
             keyboard.alt |= 1u << modifier;
           if (sym == XK_Num_Lock) keyboard.num_lock |= 1u << modifier;

@@ -104,8 +104,7 @@ class X11Box : public TPlatform {
     b_.errors.box_to = NextRequest(d);
     // The keyboard's focus back where it was, where the box took it.
     if (took_focus_ && b_.main.x11.window != 0) {
-      const Window back =
-          b_.focus_before_box == b_.main.x11.window ? b_.main.x11.window : PointerRoot;
+      const Window back = focus_before_ == b_.main.x11.window ? b_.main.x11.window : PointerRoot;
       XSetInputFocus(d, back, RevertToPointerRoot, CurrentTime);
       XFlush(d);
     }
@@ -136,7 +135,7 @@ class X11Box : public TPlatform {
     // Space, Escape and Alt+F4 reach it wherever the pointer is.
     if (!X11WindowManagerRuns(b_.screen) && w_.x11.window != 0) {
       int revert = 0;
-      XGetInputFocus(d, &b_.focus_before_box, &revert);
+      XGetInputFocus(d, &focus_before_, &revert);
       XSetInputFocus(d, w_.x11.window, RevertToPointerRoot, CurrentTime);
       took_focus_ = true;
     }
@@ -155,7 +154,9 @@ class X11Box : public TPlatform {
  private:
   TX11Backend& b_;
   TX11FormWindow w_;
+  // Where the keyboard's focus was before the box took it, without a window manager.
   bool took_focus_ = false;
+  Window focus_before_ = None;
 };
 
 class X11Platform : public TPlatform {
