@@ -409,4 +409,59 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(info.param.scale120);
     });
 
+// An output's whole scale, however the compositor lays its outputs out: the window is drawn
+// in device pixels at that scale, a spot of radius 100 of them; a scale beyond any screen is
+// drawn at 16, said in one line, and the program runs on.
+struct WholeScaleCase {
+  const char* why;
+  TestOutput output;
+  int points_width, points_height;  // what the compositor configures
+  int buffer_scale;                 // what the program draws at
+  bool said;                        // a line on stderr
+};
+
+void PrintTo(const WholeScaleCase& c, std::ostream* os) {
+  *os << c.why;
+}
+
+class SpotsOnAWholeScaledOutput : public ::testing::TestWithParam<WholeScaleCase> {};
+
+TEST_P(SpotsOnAWholeScaledOutput, DrawsInDevicePixels) {
+  const WholeScaleCase& c = GetParam();
+  TestCompositorOptions o;
+  o.outputs = {c.output};
+  o.width = c.points_width;
+  o.height = c.points_height;
+  Session run(o);
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  const TestFrame f = run.Frame();
+  EXPECT_EQ(f.buffer_scale, c.buffer_scale);
+  EXPECT_EQ(f.width, c.points_width * c.buffer_scale);
+  EXPECT_EQ(f.height, c.points_height * c.buffer_scale);
+  EXPECT_EQ(f.Pixel(29, 15), kWhite) << "the panel at its pixel size, 30 by 14";
+  EXPECT_EQ(f.Pixel(30, 15), kBlack);
+  // A click at a point: the spot centred on its device pixel, of radius 100 of them.
+  const int at = 300 / c.buffer_scale;
+  run.compositor.Click(0, at, at, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(at * c.buffer_scale - 50, at * c.buffer_scale, kHalf))
+      << run.spots.Errors();
+  EXPECT_EQ(run.Frame().Pixel(at * c.buffer_scale - 100, at * c.buffer_scale), kBlack)
+      << "the rim is 100 device pixels from the centre";
+  EXPECT_EQ(run.spots.Errors().find("above 16") != std::string::npos, c.said) << run.spots.Errors();
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SpotsOnAWholeScaledOutput,
+    ::testing::Values(
+        WholeScaleCase{"TwoInLogicalPoints", {1920, 1080, 2, 960, 540}, 960, 540, 2, false},
+        // mutter at 200 % without its fractional layout: the logical size is the mode.
+        WholeScaleCase{
+            "TwoWhereTheLogicalSizeIsTheMode", {1920, 1080, 2, 1920, 1080}, 960, 540, 2, false},
+        WholeScaleCase{"AThousandIsSixteen", {1024, 768, 1000, 1024, 768}, 64, 48, 16, true},
+        WholeScaleCase{
+            "BeyondWhatTimes120Holds", {1024, 768, 17895698, 1024, 768}, 64, 48, 16, true}),
+    [](const auto& info) { return std::string(info.param.why); });
+
 }  // namespace

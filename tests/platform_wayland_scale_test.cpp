@@ -25,6 +25,17 @@ TEST(WaylandOutputScale, ComesFromTheModeAndLogicalSizeElseTheWholeScale) {
       {"TurnedAQuarterItsHeightIsItsWidth", 2880, 1800, WL_OUTPUT_TRANSFORM_90, 1200, 2, 180, 2},
       {"RoundedToTheNearest120th", 1366, 768, WL_OUTPUT_TRANSFORM_NORMAL, 1093, 2, 150, 2},
       {"ThreeFromTheLogicalSize", 3840, 2160, WL_OUTPUT_TRANSFORM_NORMAL, 1280, 3, 360, 3},
+      {"TwoWithHalfTheModeAsLogicalSize", 3840, 2160, WL_OUTPUT_TRANSFORM_NORMAL, 1920, 2, 240, 2},
+      // mutter at 200 % in its physical layout: its logical size is its mode.
+      {"TwoWhereTheLogicalSizeIsTheMode", 1920, 1080, WL_OUTPUT_TRANSFORM_NORMAL, 1920, 2, 240, 2},
+      {"TwoWhereTheLogicalSizeSaysTwoAndTheOutputOne", 3840, 2160, WL_OUTPUT_TRANSFORM_NORMAL, 1920,
+       1, 240, 2},
+      {"AWholeScaleAbove16Is16", 1920, 1080, WL_OUTPUT_TRANSFORM_NORMAL, 0, 1000, 1920, 16},
+      {"AWholeScaleThatOverflowsTimes120Is16", 1920, 1080, WL_OUTPUT_TRANSFORM_NORMAL, 0, 17895698,
+       1920, 16},
+      {"ALogicalSizeOfOnePointIs16", 3840, 2160, WL_OUTPUT_TRANSFORM_NORMAL, 1, 1, 1920, 16},
+      {"TheLargestModeOverflowsNothing", 2147483647, 2160, WL_OUTPUT_TRANSFORM_NORMAL, 7, 1, 1920,
+       16},
   };
   for (const OutputCase& c : cases) {
     TWaylandOutput o;

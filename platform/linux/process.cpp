@@ -53,7 +53,7 @@ struct OutOfMemoryEnds {
 } out_of_memory_ends __attribute__((init_priority(101)));
 }  // namespace
 
-void EndWithError(const char* line) {
+void WriteErrorLine(const char* line) {
   // One write, so that the line is whole even with other writers on the same stderr.
   char colon[] = ": ", end[] = "\n";
   iovec parts[] = {{const_cast<char*>(ProgramName()), std::strlen(ProgramName())},
@@ -61,6 +61,10 @@ void EndWithError(const char* line) {
                    {const_cast<char*>(line), std::strlen(line)},
                    {end, 1}};
   [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, parts, 4);
+}
+
+void EndWithError(const char* line) {
+  WriteErrorLine(line);
   _exit(1);
 }
 

@@ -8,6 +8,10 @@
 // alike everywhere. Never fails: "spots" where the system cannot tell.
 const char* ProgramName();
 
+// Writes "<program>: <line>" and a line end to stderr, in one write: a fault the program
+// lives through, said once.
+void WriteErrorLine(const char* line);
+
 // Writes "<program>: <line>" and a line end to stderr, then ends the process with exit code
 // 1 at once, without the clean-up of exit: the display or the memory may be gone. Calls
 // only what is safe after a failure of memory or of a connection.

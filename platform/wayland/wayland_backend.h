@@ -43,7 +43,8 @@ struct TWaylandOutput {
   int mode_width = 0, mode_height = 0;
   std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
   zxdg_output_v1* xdg = nullptr;
-  int logical_width = 0;  // in the compositor's points, where xdg-output tells
+  int logical_width = 0;        // in the compositor's points, where xdg-output tells
+  bool said_too_large = false;  // its scale's line, once
 };
 
 // One window of the program, an xdg toplevel: its form, its surface and roles, its picture,
@@ -117,8 +118,8 @@ struct TWaylandBackend {
 // Whether the compositor takes a buffer scale (wl_surface version 3): before it, it shows
 // every buffer at scale 1.
 bool TakesBufferScale(const TWaylandBackend& b);
-// An output's scale in 120ths: what its mode and logical size give (a fractional one), else
-// the whole number it says.
+// An output's scale in 120ths, at most 16: what its mode over its logical size gives where
+// that is a fraction, else the whole scale it says (or that ratio, where larger).
 int OutputScale120(const TWaylandOutput& o);
 // The whole scale at which a form's face is drawn on the outputs the window is on (else on
 // the largest): the output's, rounded up.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/linux/process.h"
 #include "platform/wayland/wayland_backend.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -12,13 +13,38 @@ bool TakesBufferScale(const TWaylandBackend& s) {
   return s.compositor_version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
 }
 
-int OutputScale120(const TWaylandOutput& o) {
+namespace {
+
+// What an output says of its scale, in 120ths, before any bound: in 64 bits, as a
+// compositor may say anything. Where its mode over its logical size is a fraction, that
+// (sway at 1.5, which offers no fractional-scale protocol); where it is whole, the larger of
+// it and the whole scale it says: mutter at 200 % in its physical layout gives a logical
+// size equal to the mode and says 2.
+long long SaidScale120(const TWaylandOutput& o) {
+  const long long whole = std::max(o.scale, 1) * 120LL;
   // Turned a quarter, its mode's width is its logical height.
   const bool turned = (o.transform & 1) != 0;
-  const int width = turned ? o.mode_height : o.mode_width;
-  if (o.logical_width > 0 && width > 0)
-    return (width * 120 + o.logical_width / 2) / o.logical_width;
-  return std::max(o.scale, 1) * 120;
+  const long long width = turned ? o.mode_height : o.mode_width;
+  if (o.logical_width <= 0 || width <= 0) return whole;
+  const long long ratio = (width * 120 + o.logical_width / 2) / o.logical_width;
+  if (ratio % 120 != 0) return ratio;
+  return std::max(ratio, whole);
+}
+
+// An output said to be larger than this is drawn at it: no screen is denser, and the
+// pictures' sizes stay within what can be had.
+constexpr long long kLargestScale120 = 16 * 120;
+
+void SayIfTooLarge(TWaylandOutput& o) {
+  if (o.said_too_large || SaidScale120(o) <= kLargestScale120) return;
+  o.said_too_large = true;
+  WriteErrorLine("the Wayland compositor says an output's scale is above 16: drawn at 16 there");
+}
+
+}  // namespace
+
+int OutputScale120(const TWaylandOutput& o) {
+  return static_cast<int>(std::clamp(SaidScale120(o), 1LL, kLargestScale120));
 }
 
 namespace {
@@ -108,7 +134,9 @@ void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
   o->mode_height = height;
 }
 void OutputDone(void* data, wl_output*) {
-  RecomputeAll(*static_cast<TWaylandOutput*>(data)->b);
+  auto* o = static_cast<TWaylandOutput*>(data);
+  SayIfTooLarge(*o);
+  RecomputeAll(*o->b);
 }
 void OutputScale(void* data, wl_output*, std::int32_t factor) {
   static_cast<TWaylandOutput*>(data)->scale = factor;
@@ -129,7 +157,9 @@ void XdgOutputSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t
   static_cast<TWaylandOutput*>(data)->logical_width = width;
 }
 void XdgOutputDone(void* data, zxdg_output_v1*) {
-  RecomputeAll(*static_cast<TWaylandOutput*>(data)->b);
+  auto* o = static_cast<TWaylandOutput*>(data);
+  SayIfTooLarge(*o);
+  RecomputeAll(*o->b);
 }
 void XdgOutputName(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = [] {
@@ -163,7 +193,7 @@ const wl_surface_listener kSurfaceListener = [] {
 
 void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
   auto* w = static_cast<TWaylandToplevel*>(data);
-  w->preferred120 = scale > 0 && scale <= 120 * 16 ? static_cast<int>(scale) : 0;
+  w->preferred120 = static_cast<int>(std::min<std::uint32_t>(scale, kLargestScale120));
   Recompute(*w, w->configured);
 }
 const wp_fractional_scale_v1_listener kFractionalListener = [] {
