@@ -49,7 +49,10 @@ std::unique_ptr<TPlatform> OpenPlatform() {
     std::exit(2);
   }
   const bool wayland_chosen = chosen != nullptr && std::string_view(chosen) == "wayland";
-  if (wayland_chosen || (chosen == nullptr && Setting("WAYLAND_DISPLAY") != nullptr)) {
+  // A compositor that starts the program itself gives it a socket: WAYLAND_SOCKET.
+  const bool wayland_named =
+      Setting("WAYLAND_SOCKET") != nullptr || Setting("WAYLAND_DISPLAY") != nullptr;
+  if (wayland_chosen || (chosen == nullptr && wayland_named)) {
     try {
       return OpenWaylandPlatform();
     } catch (const Exception&) {

@@ -14,6 +14,22 @@ bool IsInput(TWindowEvent::Kind kind) {
 
 void TEventQueue::Push(const TWindowEvent& event) {
   if (!held_) {
+    // A backlog of sizes (a compositor resizing on and on) is drawn at the newest only: a
+    // size replaces the one still waiting, in its place, and a paint after it adds nothing.
+    if (event.kind == TWindowEvent::Resize || event.kind == TWindowEvent::Paint) {
+      const auto size = std::find_if(events_.rbegin(), events_.rend(), [](const TWindowEvent& e) {
+        return e.kind == TWindowEvent::Resize;
+      });
+      if (size != events_.rend()) {
+        if (event.kind == TWindowEvent::Resize) {
+          *size = event;
+          return;
+        }
+        if (std::any_of(events_.rbegin(), size,
+                        [](const TWindowEvent& e) { return e.kind == TWindowEvent::Paint; }))
+          return;
+      }
+    }
     events_.push_back(event);
     return;
   }

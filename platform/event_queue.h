@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A window's events as they came, waiting for the loop: what every platform routes a
-// window's translated events into. While an error box is up over the window (Hold), the
+// window's translated events into. A size replaces one still waiting, in its place, and a
+// paint after a waiting size adds nothing where one waits already: a backlog of sizes is
+// drawn once, at the newest. While an error box is up over the window (Hold), the
 // window takes no input, as a disabled window: its mouse and key events are dropped, not
 // kept for later; of the rest only what still matters once the box has gone is kept: the
 // newest size and position, one paint, one close. So the queue is bounded whatever

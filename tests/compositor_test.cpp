@@ -183,8 +183,9 @@ void PrintTo(const KeymapCase& c, std::ostream* os) {
 
 class SpotsWithABadKeymap : public ::testing::TestWithParam<KeymapCase> {};
 
-// A keymap that cannot be read leaves the keys dead and everything else as it was.
-TEST_P(SpotsWithABadKeymap, RunsOnWithTheMouse) {
+// A keymap that cannot be read leaves the keys dead and everything else as it was, says so
+// in one line, and the next good keymap brings the keys back.
+TEST_P(SpotsWithABadKeymap, RunsOnWithTheMouseUntilAGoodOne) {
   TestCompositorOptions o = Sized(640, 480);
   o.keymap = GetParam().text;
   o.keymap_size = GetParam().size;
@@ -197,6 +198,14 @@ TEST_P(SpotsWithABadKeymap, RunsOnWithTheMouse) {
   run.compositor.Click(0, 300, 300, BTN_LEFT);
   ASSERT_TRUE(run.WaitForPixel(250, 300, kHalf)) << "a click places a spot; " << run.spots.Errors();
   EXPECT_EQ(run.Frame().Pixel(5, 6), kBlack) << "the key did nothing";
+  const auto lines = run.spots.ErrorLines();
+  ASSERT_EQ(lines.size(), 1u) << run.spots.Errors();
+  EXPECT_NE(lines[0].find("keymap"), std::string::npos) << lines[0];
+  run.compositor.Keymap(std::nullopt);
+  run.compositor.KeyboardEnter(0);
+  run.compositor.Key(KEY_1, true);
+  run.compositor.Key(KEY_1, false);
+  EXPECT_TRUE(run.WaitForPixel(5, 6, kRed)) << "the key acts with a good keymap";
   EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
 }
 
@@ -205,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeymapCase{"NoKeymapAtAll", "this is no keymap", 0},
                       // A page of text without its NUL: the rest of what it claims is no file.
                       KeymapCase{"ShorterThanItSays", std::string(4096, ' '), 1 << 20},
-                      KeymapCase{"Empty", "", 0}),
+                      KeymapCase{"TwiceItsFile", std::string(4096, ' '), 8192},
+                      KeymapCase{"AnEmptyFileOfAPage", "", 4096}, KeymapCase{"Empty", "", 0}),
     [](const auto& info) { return std::string(info.param.why); });
 
 // --- The box ---
@@ -462,6 +472,182 @@ INSTANTIATE_TEST_SUITE_P(
         WholeScaleCase{"AThousandIsSixteen", {1024, 768, 1000, 1024, 768}, 64, 48, 16, true},
         WholeScaleCase{
             "BeyondWhatTimes120Holds", {1024, 768, 17895698, 1024, 768}, 64, 48, 16, true}),
+    [](const auto& info) { return std::string(info.param.why); });
+
+// --- Slips ---
+
+// A compositor that resizes on and on: the sizes a newer one replaced are dropped, not each
+// drawn, and the newest is acknowledged with a frame of its size.
+TEST(SpotsUnderAConfigureStorm, DrawsTheNewestSizeOnly) {
+  Session run(Sized(800, 600));
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  const std::uint32_t last = run.compositor.ConfigureStorm(0, 10000, 640, 480, 700, 500);
+  ASSERT_NE(last, 0u);
+  ASSERT_TRUE(run.compositor.WaitUntil([&](const TestCompositorState& s) {
+    const auto& commits = s.toplevels[0].commits;
+    return !commits.empty() && commits.back().acked == last;
+  })) << "the newest never acknowledged with a frame; "
+      << run.spots.Errors();
+  const TestCompositorState state = run.compositor.State();
+  EXPECT_EQ(state.toplevels[0].commits.back().width, 700);
+  EXPECT_EQ(state.toplevels[0].commits.back().height, 500);
+  EXPECT_LT(state.pools_made, 1000) << "a picture for each of 10,000 sizes";
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+// Events of versions later than the program bound are a compositor's slip: taken and
+// forgotten, as the program's clicks go on.
+TEST(SpotsUnderASlippingCompositor, TakesEventsOfLaterVersionsForNothing) {
+  Session run(Sized(800, 600));
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  run.compositor.PointerEnter(0, 100, 100);
+  run.compositor.SendOutOfVersionEvents();
+  run.compositor.Click(0, 300, 300, BTN_LEFT);
+  EXPECT_TRUE(run.WaitForPixel(250, 300, kHalf)) << run.spots.Errors();
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+// What ends the connection is said in one line that names it.
+TEST(SpotsUnderASlippingCompositor, SaysWhatEndedTheConnection) {
+  for (const bool unknown : {true, false}) {
+    Session run(Sized(800, 600));
+    ASSERT_TRUE(run.compositor.Ok());
+    ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+    if (unknown)
+      run.compositor.SendUnknownEvent();
+    else
+      run.compositor.PostError(0, 2, "a test's own error");
+    EXPECT_EQ(run.spots.Process().Wait(10000), 1);
+    const auto lines = run.spots.ErrorLines();
+    ASSERT_EQ(lines.size(), 1u) << run.spots.Errors();
+    EXPECT_NE(lines[0].find(unknown ? "wl_display" : "a test's own error"), std::string::npos)
+        << lines[0];
+  }
+}
+
+// A compositor may start the program itself, on a connection of its own (WAYLAND_SOCKET),
+// with no WAYLAND_DISPLAY or runtime folder.
+TEST(SpotsStartedByItsCompositor, TakesTheSocketItIsGiven) {
+  TestCompositor compositor(Sized(640, 480));
+  ASSERT_TRUE(compositor.Ok());
+  const std::vector<std::string> env = compositor.EnvWithSocket();
+  ASSERT_FALSE(env.empty());
+  SpotsWindow spots("socket", env);
+  ASSERT_TRUE(compositor.WaitUntil([](const TestCompositorState& s) {
+    return !s.toplevels.empty() && s.toplevels[0].frame.Pixel(0, 2) == kWhite;
+  })) << spots.Errors();
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
+
+// Before wl_surface's version 3 there is no buffer scale: on a scaled output such a
+// compositor is sent none, and shows the window at scale 1.
+TEST(SpotsUnderAnOldCompositor, SendsNoBufferScaleBeforeVersion3) {
+  for (const std::uint32_t version : {1u, 2u}) {
+    TestCompositorOptions o = Sized(640, 480);
+    o.compositor_version = version;
+    o.viewporter = false;
+    o.outputs = {{.width = 1280, .height = 960, .scale = 2}};
+    Session run(o);
+    ASSERT_TRUE(run.compositor.Ok());
+    ASSERT_TRUE(run.WaitForPanel()) << "version " << version << ": " << run.spots.Errors();
+    run.compositor.PointerEnter(0, 10, 10);  // the pointer's picture too
+    run.compositor.Click(0, 300, 300, BTN_LEFT);
+    ASSERT_TRUE(run.WaitForPixel(250, 300, kHalf)) << run.spots.Errors();
+    EXPECT_EQ(run.Frame().buffer_scale, 1);
+    EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+  }
+}
+
+// --- Touch ---
+
+// A touch screen's fingers, as a seat with touch sends them.
+struct TouchStep {
+  enum Kind { Down, Motion, Up, Cancel } kind;
+  std::int32_t id = 0;
+  double x = 0, y = 0;
+  std::uint32_t time = 0;  // the compositor's clock, ms
+};
+struct TouchCase {
+  const char* why;
+  std::vector<TouchStep> steps;
+  std::vector<std::tuple<int, int, std::uint32_t>> then;  // pixels after them
+};
+
+void PrintTo(const TouchCase& c, std::ostream* os) {
+  *os << c.why;
+}
+
+class SpotsOnATouchScreen : public ::testing::TestWithParam<TouchCase> {};
+
+TEST_P(SpotsOnATouchScreen, TakesFingersAsClicks) {
+  TestCompositorOptions o = Sized(800, 600);
+  o.touch = true;
+  Session run(o);
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  for (const TouchStep& step : GetParam().steps) switch (step.kind) {
+      case TouchStep::Down:
+        run.compositor.TouchDown(0, step.id, step.x, step.y, step.time);
+        break;
+      case TouchStep::Motion:
+        run.compositor.TouchMotion(step.id, step.x, step.y, step.time);
+        break;
+      case TouchStep::Up:
+        run.compositor.TouchUp(step.id, step.time);
+        break;
+      case TouchStep::Cancel:
+        run.compositor.TouchCancel();
+        break;
+    }
+  // A tap after them all, far from each: once its spot shows, they have been taken.
+  run.compositor.TouchDown(0, 9, 650, 480, 90000);
+  run.compositor.TouchUp(9, 90050);
+  ASSERT_TRUE(run.WaitForFrame([](const TestFrame& f) { return f.Pixel(600, 480) != kBlack; }))
+      << "the tap after; " << run.spots.Errors();
+  const TestFrame f = run.Frame();
+  for (const auto& [x, y, rgb] : GetParam().then)
+    EXPECT_EQ(f.Pixel(x, y), rgb) << "at " << x << "," << y;
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
+constexpr TouchStep Down(std::int32_t id, double x, double y, std::uint32_t t) {
+  return {TouchStep::Down, id, x, y, t};
+}
+constexpr TouchStep Moved(std::int32_t id, double x, double y, std::uint32_t t) {
+  return {TouchStep::Motion, id, x, y, t};
+}
+constexpr TouchStep Up(std::int32_t id, std::uint32_t t) {
+  return {TouchStep::Up, id, 0, 0, t};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fingers, SpotsOnATouchScreen,
+    ::testing::Values(
+        TouchCase{"ATapIsALeftClick", {Down(1, 200, 300, 1000), Up(1, 1080)}, {{150, 300, kHalf}}},
+        TouchCase{"ATapOnTheRedCellSwitchesIt", {Down(1, 5, 8, 1000), Up(1, 1080)}, {{5, 6, kRed}}},
+        TouchCase{"TwoFingersAreTwoClicks",
+                  {Down(1, 200, 300, 1000), Down(2, 450, 300, 1010), Up(2, 1090), Up(1, 1100)},
+                  {{150, 300, kHalf}, {400, 300, kHalf}}},
+        TouchCase{"ALongPressIsARightClick",
+                  {Down(1, 200, 300, 1000), Up(1, 1080), Down(2, 450, 300, 5000),
+                   Moved(2, 455, 305, 5500), Up(2, 6000)},
+                  {{150, 300, kBlack}, {400, 300, kBlack}}},
+        TouchCase{"HeldJustShortOfASecondIsATap",
+                  {Down(1, 200, 300, 1000), Up(1, 1080), Down(2, 450, 300, 5000), Up(2, 5999)},
+                  {{150, 300, kHalf}, {400, 300, kHalf}}},
+        TouchCase{"AFingerThatStraysIsATapWhereItLifts",
+                  {Down(1, 450, 300, 1000), Up(1, 1080), Down(2, 200, 300, 5000),
+                   Moved(2, 215, 300, 5300), Moved(2, 200, 300, 5600), Up(2, 6500)},
+                  {{150, 300, kHalf}, {400, 300, kHalf}}},
+        TouchCase{"ACancelDropsEveryTouch",
+                  {Down(1, 200, 300, 1000),
+                   Down(2, 450, 300, 1010),
+                   {TouchStep::Cancel},
+                   Up(1, 1090),
+                   Up(2, 1100)},
+                  {{150, 300, kBlack}, {400, 300, kBlack}}}),
     [](const auto& info) { return std::string(info.param.why); });
 
 }  // namespace

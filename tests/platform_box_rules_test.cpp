@@ -37,6 +37,7 @@ TWindowEvent Moved(int x) {
 constexpr TWindowEvent kPaint{.kind = TWindowEvent::Paint};
 constexpr TWindowEvent kClose{.kind = TWindowEvent::Close};
 
+// The queue's rules: a backlog of sizes drawn once; under a box, nothing of input.
 struct QueueCase {
   const char* why;
   bool held;
@@ -53,8 +54,17 @@ TEST(EventQueue, KeepsWhatMattersOnceTheBoxHasGone) {
   const QueueCase cases[] = {
       {"WithoutABoxEverythingInOrder",
        false,
-       {Down(1), Up(1), Key('1'), Size(10), kPaint, Size(20), kPaint, kClose, kClose},
-       {Down(1), Up(1), Key('1'), Size(10), kPaint, Size(20), kPaint, kClose, kClose}},
+       {Down(1), Up(1), Key('1'), Size(10), kPaint, kClose, kClose},
+       {Down(1), Up(1), Key('1'), Size(10), kPaint, kClose, kClose}},
+      {"WithoutABoxASizeReplacesTheOneWaitingInItsPlace",
+       false,
+       {Size(10), kPaint, Down(1), Size(20), kPaint, Up(1), Size(10), kPaint},
+       {Size(10), kPaint, Down(1), Up(1)}},
+      {"WithoutABoxAPaintBeforeAnySizeIsKept", false, {kPaint, kPaint}, {kPaint, kPaint}},
+      {"WithoutABoxAPaintAfterTheSizeOnce",
+       false,
+       {Size(10), Size(20), kPaint},
+       {Size(20), kPaint}},
       {"UnderABoxInputIsDropped", true, {Down(1), Up(1), Key(VK_ESCAPE), Key(VK_F4)}, {}},
       {"UnderABoxTheNewestSizeAndPositionInTheirPlace",
        true,

@@ -257,7 +257,9 @@ TEST(SpotsOnAWaylandWithoutARuntimeDir, SaysSoInOneLine) {
   EXPECT_EQ(spots.Process().Wait(5000), 1);
   const auto lines = spots.ErrorLines();
   ASSERT_EQ(lines.size(), 1u) << spots.Errors();
-  EXPECT_NE(lines[0].find("XDG_RUNTIME_DIR is not set"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("XDG_RUNTIME_DIR is not set, so the compositor's socket cannot be found"),
+            std::string::npos)
+      << lines[0];
 }
 
 // Input waits for a seat: without one the program runs, and says nothing.

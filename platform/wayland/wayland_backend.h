@@ -8,8 +8,11 @@
 
 #include <wayland-client.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/event_queue.h"
@@ -76,6 +79,7 @@ struct TWaylandToplevel {
   int width = 0, height = 0;
   bool scale_due = true;  // to be set with the next commit
   TWaylandPointer pointer;
+  TWaylandPointer touch;  // touches as the left and right buttons: their last place and row
   TEventQueue pending;
 };
 
@@ -96,10 +100,14 @@ struct TWaylandBackend {
   std::uint32_t seat_name = 0, seat_version = 0;
   wl_pointer* pointer = nullptr;
   wl_keyboard* keyboard = nullptr;
+  wl_touch* touch = nullptr;
+  TWaylandTouches touches;
   TWaylandToplevel* pointer_focus = nullptr;
   TWaylandToplevel* keyboard_focus = nullptr;
   std::uint32_t pointer_serial = 0;
   TWaylandKeyboard keys;
+  std::optional<std::string> keymap_text;    // the compositor's, not compiled yet
+  std::array<std::uint32_t, 4> modifiers{};  // as last said: depressed, latched, locked, group
   TKeyRepeat repeat;
 
   // The pointer's picture, loaded once the first frame is out.
@@ -137,8 +145,12 @@ void WatchSurface(TWaylandToplevel& w);
 void WatchSeat(TWaylandBackend& b);
 void DropPointer(TWaylandBackend& b);
 void DropKeyboard(TWaylandBackend& b);
+void DropTouch(TWaylandBackend& b);
 // The pointer's picture, at the main window's scale, once its first frame is out.
 void LoadCursor(TWaylandBackend& b);
+// Compiles the keymap the compositor sent, where one waits: once the first frame is out,
+// or at the first input that needs it, whichever comes first.
+void CompileKeymap(TWaylandBackend& b);
 // A repeat of the key held, where one is due by now.
 void TakeRepeat(TWaylandBackend& b);
 // The window is going: no focus stays on it.

@@ -80,6 +80,7 @@ void GlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
   if (s.seat != nullptr && name == s.seat_name) {
     DropPointer(s);
     DropKeyboard(s);
+    DropTouch(s);
     if (s.seat_version >= WL_SEAT_RELEASE_SINCE_VERSION)
       wl_seat_release(s.seat);
     else
@@ -175,6 +176,7 @@ void ConnectBackend(TWaylandBackend& b) {
 void DisconnectBackend(TWaylandBackend& b) {
   DropPointer(b);
   DropKeyboard(b);
+  DropTouch(b);
   if (b.cursor_surface != nullptr) wl_surface_destroy(b.cursor_surface);
   if (b.cursor_theme != nullptr) wl_cursor_theme_destroy(b.cursor_theme);
   if (b.seat != nullptr) wl_seat_destroy(b.seat);

@@ -7,8 +7,9 @@
 
 struct wl_display;
 
-// Connects to the compositor that WAYLAND_DISPLAY names (wayland-0 where it is unset), a
-// socket in XDG_RUNTIME_DIR unless the name is a path. Throws Exception naming the
+// Connects to the compositor on the descriptor that WAYLAND_SOCKET names, as a compositor
+// starts a client of its own; else to the one WAYLAND_DISPLAY names (wayland-0 where it is
+// unset), a socket in XDG_RUNTIME_DIR unless the name is a path. Throws Exception naming the
 // compositor and the reason; libwayland says nothing on stderr, now or later.
 wl_display* ConnectWayland();
 

@@ -52,6 +52,59 @@ std::optional<TWindowEvent> TranslateWaylandButton(std::uint32_t code, bool pres
       .kind = TWindowEvent::MouseDown, .button = button, .shift = shift, .x = x, .y = y};
 }
 
+TWaylandTouches::Touch* TWaylandTouches::Find(std::int32_t id) {
+  for (std::size_t i = 0; i < count_; ++i)
+    if (touches_[i].id == id) return &touches_[i];
+  return nullptr;
+}
+
+void TWaylandTouches::Down(std::int32_t id, TWaylandToplevel* window, std::uint32_t time_ms,
+                           std::int32_t x, std::int32_t y) {
+  Touch* t = Find(id);  // an id still down begins anew
+  if (t == nullptr) {
+    if (count_ == kMostTouches) return;
+    t = &touches_[count_++];
+  }
+  *t = {.id = id,
+        .window = window,
+        .down_ms = time_ms,
+        .x0 = x,
+        .y0 = y,
+        .x = x,
+        .y = y,
+        .strayed = false};
+}
+
+void TWaylandTouches::Motion(std::int32_t id, std::int32_t x, std::int32_t y) {
+  Touch* t = Find(id);
+  if (t == nullptr) return;
+  t->x = x;
+  t->y = y;
+  const long long dx = static_cast<long long>(x) - t->x0, dy = static_cast<long long>(y) - t->y0;
+  if (dx * dx + dy * dy > static_cast<long long>(kLongPressReach) * kLongPressReach)
+    t->strayed = true;
+}
+
+std::optional<TWaylandTouches::Lift> TWaylandTouches::Up(std::int32_t id, std::uint32_t time_ms) {
+  Touch* t = Find(id);
+  if (t == nullptr) return std::nullopt;
+  // The compositor's clock, which wraps: the time held is the difference, modulo 2^32.
+  const bool long_press = !t->strayed && time_ms - t->down_ms >= kLongPressMs;
+  const Lift lift{t->window, long_press ? std::uint32_t{BTN_RIGHT} : std::uint32_t{BTN_LEFT}, t->x,
+                  t->y};
+  *t = touches_[--count_];
+  if (lift.window == nullptr) return std::nullopt;
+  return lift;
+}
+
+void TWaylandTouches::Forget(const TWaylandToplevel* window) {
+  for (std::size_t i = 0; i < count_;)
+    if (touches_[i].window == window)
+      touches_[i] = touches_[--count_];
+    else
+      ++i;
+}
+
 namespace {
 void Quiet(xkb_context*, xkb_log_level, const char*, va_list) {}
 }  // namespace

@@ -32,6 +32,48 @@ std::optional<TWindowEvent> TranslateWaylandButton(std::uint32_t code, bool pres
                                                    std::uint32_t time_ms, TShiftState modifiers,
                                                    int scale120, TWaylandPointer& pointer);
 
+struct TWaylandToplevel;
+
+// Touch, which a form takes as the mouse's left button: pressed and released where a finger
+// lifts, each finger a touch of its own. A touch held for at least kLongPressMs, never
+// farther than kLongPressReach from where it began, is the right button instead, as a long
+// press is the secondary click on touch screens elsewhere.
+class TWaylandTouches {
+ public:
+  static constexpr std::uint32_t kLongPressMs = 1000;
+  static constexpr std::int32_t kLongPressReach = 8 * 256;  // 8 points, as wl_fixed_t
+  // More fingers than a hand has are a compositor's slip: the touches beyond are dropped.
+  static constexpr std::size_t kMostTouches = 16;
+
+  struct Lift {
+    TWaylandToplevel* window;
+    std::uint32_t button;  // BTN_LEFT or BTN_RIGHT
+    std::int32_t x, y;     // where it lifted, in surface coordinates
+  };
+  void Down(std::int32_t id, TWaylandToplevel* window, std::uint32_t time_ms, std::int32_t x,
+            std::int32_t y);
+  void Motion(std::int32_t id, std::int32_t x, std::int32_t y);
+  // The touch of this id, lifted: what it is to the window it began on.
+  std::optional<Lift> Up(std::int32_t id, std::uint32_t time_ms);
+  // Every touch not yet lifted is dropped: the compositor took them for a gesture of its own.
+  void Cancel() { count_ = 0; }
+  // The window is going: its touches go with it.
+  void Forget(const TWaylandToplevel* window);
+  std::size_t Count() const { return count_; }
+
+ private:
+  struct Touch {
+    std::int32_t id;
+    TWaylandToplevel* window;
+    std::uint32_t down_ms;
+    std::int32_t x0, y0, x, y;
+    bool strayed;  // beyond the long press's reach at some time
+  };
+  Touch* Find(std::int32_t id);
+  Touch touches_[kMostTouches]{};
+  std::size_t count_ = 0;
+};
+
 // The keyboard as the compositor last described it: its keymap, and the state of its
 // modifiers and locks.
 class TWaylandKeyboard {

@@ -16,9 +16,15 @@ void AttachTo(TWaylandToplevel& w, TPixelSize size) {
   w.scale_due = true;
 }
 
-// The key repeat, the one timer: it acts on the window with the keyboard's focus.
-std::uint64_t RepeatDue(const TWaylandBackend& b) {
+// The timer: the keymap's compiling, due once the first frame is out; the key repeat, which
+// acts on the window with the keyboard's focus.
+std::uint64_t BackendTimerDue(const TWaylandBackend& b) {
+  if (b.keymap_text && b.cursor_tried) return 1;
   return b.keyboard_focus != nullptr ? b.repeat.Due() : 0;
+}
+void RunBackendTimer(TWaylandBackend& b) {
+  CompileKeymap(b);
+  TakeRepeat(b);
 }
 
 // The error box over the main window, while it is up: a toplevel of its own, the main
@@ -48,8 +54,8 @@ class WaylandBox : public TPlatform {
   bool Next(TWindowEvent& event) override { return NextFor(b_, w_, event); }
   bool Wait(int ms) override { return Read(b_, ms); }
   void Show(const TChanges& changes) override { ShowOnToplevel(b_, w_, changes); }
-  std::uint64_t TimerDue() override { return RepeatDue(b_); }
-  void RunTimer() override { TakeRepeat(b_); }
+  std::uint64_t TimerDue() override { return BackendTimerDue(b_); }
+  void RunTimer() override { RunBackendTimer(b_); }
 
  private:
   TWaylandBackend& b_;
@@ -73,8 +79,8 @@ class WaylandPlatform : public TPlatform {
   bool Next(TWindowEvent& event) override { return NextFor(b_, b_.main, event); }
   bool Wait(int ms) override { return Read(b_, ms); }
   void Show(const TChanges& changes) override { ShowOnToplevel(b_, b_.main, changes); }
-  std::uint64_t TimerDue() override { return RepeatDue(b_); }
-  void RunTimer() override { TakeRepeat(b_); }
+  std::uint64_t TimerDue() override { return BackendTimerDue(b_); }
+  void RunTimer() override { RunBackendTimer(b_); }
   bool PictureToPrefault() override {
     return b_.main.picture != nullptr && b_.main.picture->PagesToPrefault();
   }

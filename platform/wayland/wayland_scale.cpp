@@ -141,14 +141,18 @@ void OutputDone(void* data, wl_output*) {
 void OutputScale(void* data, wl_output*, std::int32_t factor) {
   static_cast<TWaylandOutput*>(data)->scale = factor;
 }
-// Each listener is built from an empty one: members of later versions than the one bound
-// stay empty, as they are never sent, whichever version of the headers it is built with.
+void OutputName(void*, wl_output*, const char*) {}
+// Every member of each listener is filled, those of versions later than the one bound too,
+// as far as the headers built with declare them: libwayland ends the program at an event
+// whose member is empty, and a compositor may send one it should not.
 const wl_output_listener kOutputListener = [] {
   wl_output_listener l{};
   l.geometry = OutputGeometry;
   l.mode = OutputMode;
   l.done = OutputDone;
   l.scale = OutputScale;
+  l.name = OutputName;
+  l.description = OutputName;
   return l;
 }();
 
@@ -184,10 +188,18 @@ void SurfaceLeave(void* data, wl_surface*, wl_output* output) {
   std::erase_if(w->on, [&](const TWaylandOutput* o) { return o->output == output; });
   Recompute(*w, w->configured);
 }
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+void SurfaceBufferScale(void*, wl_surface*, std::int32_t) {}
+void SurfaceBufferTransform(void*, wl_surface*, std::uint32_t) {}
+#endif
 const wl_surface_listener kSurfaceListener = [] {
   wl_surface_listener l{};
   l.enter = SurfaceEnter;
   l.leave = SurfaceLeave;
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+  l.preferred_buffer_scale = SurfaceBufferScale;
+  l.preferred_buffer_transform = SurfaceBufferTransform;
+#endif
   return l;
 }();
 

@@ -2,6 +2,7 @@
 // The seat: the pointer and its picture, the keyboard and its repeat, routed to the window
 // they are over or focused on. The seat and its devices may come and go.
 #include <linux/input-event-codes.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wayland-cursor.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/linux/process.h"
 #include "platform/steady_clock.h"
 #include "platform/wayland/wayland_backend.h"
 
@@ -87,6 +89,7 @@ void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t time, s
   auto& s = *static_cast<TWaylandBackend*>(data);
   TWaylandToplevel* w = s.pointer_focus;
   if (w == nullptr) return;
+  CompileKeymap(s);  // for the shift held
   if (auto event = TranslateWaylandButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED, time,
                                           s.keys.Shift(), w->scale120, w->pointer))
     w->pending.Push(*event);
@@ -96,6 +99,9 @@ void PointerFrame(void*, wl_pointer*) {}
 void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
 void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+void PointerAxisDirection(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+#endif
 const wl_pointer_listener kPointerListener = [] {
   wl_pointer_listener l{};
   l.enter = PointerEnter;
@@ -107,34 +113,57 @@ const wl_pointer_listener kPointerListener = [] {
   l.axis_source = PointerAxisSource;
   l.axis_stop = PointerAxisStop;
   l.axis_discrete = PointerAxisDiscrete;
+  l.axis_value120 = PointerAxisDiscrete;
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+  l.axis_relative_direction = PointerAxisDirection;
+#endif
   return l;
 }();
 
 // The keyboard.
 
+// The keymap's text, checked against its file: a size beyond the file, or a format other
+// than xkb's, is no keymap. Read, not mapped: a file that shrinks while read then gives less
+// text instead of a fault on the pages it lacks. By offset, as the file's own position may
+// be shared with other clients. What is wrong, else nullptr.
+const char* ReadKeymap(std::uint32_t format, int fd, std::uint32_t size, std::string& text) {
+  // No keymap is larger than a few hundred kilobytes; a larger one is refused.
+  constexpr std::uint32_t kLargest = 16u << 20;
+  if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) return "is not in xkb's format";
+  if (size == 0 || size > kLargest) return "has no size a keymap has";
+  struct stat file {};
+  if (fstat(fd, &file) != 0 || file.st_size < static_cast<off_t>(size))
+    return "is larger than its file";
+  text.assign(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = pread(fd, text.data() + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < size) return "could not be read whole";
+  return nullptr;
+}
+
+void SayKeymapFault(const char* fault) {
+  const std::string line = std::string("the Wayland compositor's keymap ") + fault +
+                           ": keys do nothing until it sends another";
+  WriteErrorLine(line.c_str());
+}
+
 void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
   auto& s = *static_cast<TWaylandBackend*>(data);
   s.repeat.Stop();
-  // No keymap is larger than a few hundred kilobytes; a larger one is refused.
-  constexpr std::uint32_t kLargest = 16u << 20;
-  bool loaded = false;
-  if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0 && size <= kLargest) {
-    // Read, not mapped: a file shorter than the size said, or shrunk while read, then gives
-    // less text instead of a fault on the pages it lacks. By offset, as the file's own
-    // position may be shared with other clients.
-    std::string text(size, '\0');
-    std::size_t got = 0;
-    while (got < size) {
-      const ssize_t n = pread(fd, text.data() + got, size - got, static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-    loaded = s.keys.Load(text);
-  }
-  if (!loaded) s.keys.Load({});
+  std::string text;
+  const char* fault = ReadKeymap(format, fd, size, text);
   close(fd);
+  s.keys.Load({});
+  s.keymap_text.reset();
+  if (fault != nullptr)
+    SayKeymapFault(fault);
+  else
+    s.keymap_text = std::move(text);  // compiled once the first frame is out, or at a key
 }
 void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
   auto& s = *static_cast<TWaylandBackend*>(data);
@@ -149,6 +178,7 @@ void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
 }
 // A key acts on the window with the keyboard's focus.
 void KeyActs(TWaylandBackend& s, std::uint32_t code) {
+  CompileKeymap(s);
   TWaylandToplevel* w = s.keyboard_focus;
   if (w == nullptr) return;
   if (const auto key = s.keys.Key(code)) w->pending.Push(*key);
@@ -168,7 +198,9 @@ void Key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t c
 }
 void Modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
                std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
-  static_cast<TWaylandBackend*>(data)->keys.Modifiers(depressed, latched, locked, group);
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  s.modifiers = {depressed, latched, locked, group};
+  s.keys.Modifiers(depressed, latched, locked, group);
 }
 void RepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
   static_cast<TWaylandBackend*>(data)->repeat.Set(rate, delay);
@@ -181,6 +213,53 @@ const wl_keyboard_listener kKeyboardListener = [] {
   l.key = Key;
   l.modifiers = Modifiers;
   l.repeat_info = RepeatInfo;
+  return l;
+}();
+
+// Touch: a finger's lift is a click where it lifted, of the left button, or of the right
+// after a long press.
+
+void TouchDown(void* data, wl_touch*, std::uint32_t, std::uint32_t time, wl_surface* surface,
+               std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  if (TWaylandToplevel* w = WindowOf(s, surface)) s.touches.Down(id, w, time, x, y);
+}
+void TouchUp(void* data, wl_touch*, std::uint32_t, std::uint32_t time, std::int32_t id) {
+  auto& s = *static_cast<TWaylandBackend*>(data);
+  const auto lift = s.touches.Up(id, time);
+  if (!lift) return;
+  TWaylandToplevel& w = *lift->window;
+  CompileKeymap(s);  // for the shift held
+  w.touch.x = lift->x;
+  w.touch.y = lift->y;
+  for (const bool pressed : {true, false})
+    if (auto event = TranslateWaylandButton(lift->button, pressed, time, s.keys.Shift(), w.scale120,
+                                            w.touch))
+      w.pending.Push(*event);
+}
+void TouchMotion(void* data, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x,
+                 wl_fixed_t y) {
+  static_cast<TWaylandBackend*>(data)->touches.Motion(id, x, y);
+}
+void TouchFrame(void*, wl_touch*) {}
+void TouchCancel(void* data, wl_touch*) {
+  static_cast<TWaylandBackend*>(data)->touches.Cancel();
+}
+#ifdef WL_TOUCH_SHAPE_SINCE_VERSION
+void TouchShape(void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {}
+void TouchOrientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
+#endif
+const wl_touch_listener kTouchListener = [] {
+  wl_touch_listener l{};
+  l.down = TouchDown;
+  l.up = TouchUp;
+  l.motion = TouchMotion;
+  l.frame = TouchFrame;
+  l.cancel = TouchCancel;
+#ifdef WL_TOUCH_SHAPE_SINCE_VERSION
+  l.shape = TouchShape;
+  l.orientation = TouchOrientation;
+#endif
   return l;
 }();
 
@@ -207,6 +286,16 @@ void DropKeyboard(TWaylandBackend& s) {
   s.keyboard_focus = nullptr;
   s.repeat.Stop();
 }
+void DropTouch(TWaylandBackend& s) {
+  if (s.touch == nullptr) return;
+  if (s.seat_version >= WL_TOUCH_RELEASE_SINCE_VERSION)
+    wl_touch_release(s.touch);
+  else
+    wl_touch_destroy(s.touch);
+  s.touch = nullptr;
+  s.touches.Cancel();
+}
+
 namespace {
 
 void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
@@ -218,6 +307,13 @@ void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     wl_pointer_add_listener(s.pointer, &kPointerListener, &s);
   } else if (!pointer) {
     DropPointer(s);
+  }
+  const bool touch = (capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0;
+  if (touch && s.touch == nullptr) {
+    s.touch = wl_seat_get_touch(seat);
+    wl_touch_add_listener(s.touch, &kTouchListener, &s);
+  } else if (!touch) {
+    DropTouch(s);
   }
   if (keyboard && s.keyboard == nullptr) {
     s.keyboard = wl_seat_get_keyboard(seat);
@@ -240,12 +336,25 @@ void WatchSeat(TWaylandBackend& b) {
   wl_seat_add_listener(b.seat, &kSeatListener, &b);
 }
 
+void CompileKeymap(TWaylandBackend& b) {
+  if (!b.keymap_text) return;
+  const std::string text = std::move(*b.keymap_text);
+  b.keymap_text.reset();
+  if (!b.keys.Load(text)) {
+    SayKeymapFault("cannot be compiled");
+    return;
+  }
+  const auto& m = b.modifiers;
+  b.keys.Modifiers(m[0], m[1], m[2], m[3]);
+}
+
 void TakeRepeat(TWaylandBackend& b) {
   std::uint32_t code = 0;
   if (b.repeat.Take(SteadyMs(), code)) KeyActs(b, code);
 }
 
 void ForgetFocus(TWaylandBackend& b, const TWaylandToplevel& w) {
+  b.touches.Forget(&w);
   if (b.pointer_focus == &w) b.pointer_focus = nullptr;
   if (b.keyboard_focus == &w) {
     b.keyboard_focus = nullptr;

@@ -43,10 +43,15 @@ void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32
 void ToplevelClose(void* data, xdg_toplevel*) {
   static_cast<TWaylandToplevel*>(data)->pending.Push({.kind = TWindowEvent::Close});
 }
+void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+// Every member filled, as each listener's are (wayland_scale.cpp says why).
 const xdg_toplevel_listener kToplevelListener = [] {
   xdg_toplevel_listener l{};
   l.configure = ToplevelConfigure;
   l.close = ToplevelClose;
+  l.configure_bounds = ToplevelBounds;
+  l.wm_capabilities = ToplevelCapabilities;
   return l;
 }();
 

@@ -4,7 +4,10 @@
 // this compositor has a use for. The rest are taken and forgotten, as the protocol allows.
 #include "test_compositor.h"
 
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -99,7 +102,7 @@ struct TestCompositor::Impl {
   std::map<wl_resource*, wl_resource*> viewports;     // wp_viewport: its wl_surface
   std::vector<Toplevel> toplevels;                    // by index, as state.toplevels
   std::vector<std::vector<wl_resource*>> outputs;     // each output's resources
-  std::vector<wl_resource*> pointers, keyboards;
+  std::vector<wl_resource*> pointers, keyboards, touches;
   wl_resource* pointer_focus = nullptr;
   wl_resource* keyboard_focus = nullptr;
   bool hold = false;
@@ -136,6 +139,7 @@ struct TestCompositor::Impl {
     for (auto& list : outputs) std::erase(list, r);
     std::erase(pointers, r);
     std::erase(keyboards, r);
+    std::erase(touches, r);
     for (auto& [_, s] : surfaces) std::erase(s.callbacks, r);
     if (pointer_focus == r) pointer_focus = nullptr;
     if (keyboard_focus == r) keyboard_focus = nullptr;
@@ -155,6 +159,7 @@ struct TestCompositor::Impl {
 
   void Track(wl_resource* buffer) {
     if (buffer == nullptr || buffers.contains(buffer)) return;
+    ++state.buffers_attached;
     auto tracked = std::make_unique<TrackedBuffer>();
     tracked->impl = this;
     tracked->listener.notify = [](wl_listener* listener, void* data) {
@@ -247,6 +252,8 @@ struct TestCompositor::Impl {
       if (t != nullptr && request == "set_parent") t->has_parent = args[0].o != nullptr;
     } else if (interface == "wl_seat" && request == "get_pointer") {
       pointers.push_back(made[0]);
+    } else if (interface == "wl_seat" && request == "get_touch") {
+      touches.push_back(made[0]);
     } else if (interface == "wl_seat" && request == "get_keyboard") {
       keyboards.push_back(made[0]);
       SendKeymap(made[0]);
@@ -420,7 +427,8 @@ struct TestCompositor::Impl {
                              impl->Make(client, &wl_seat_interface, static_cast<int>(v), id);
                          if (seat == nullptr) return;
                          wl_seat_send_capabilities(
-                             seat, WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD);
+                             seat, WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD |
+                                       (impl->options.touch ? WL_SEAT_CAPABILITY_TOUCH : 0));
                          if (v >= WL_SEAT_NAME_SINCE_VERSION) wl_seat_send_name(seat, "seat0");
                        });
     outputs.resize(options.outputs.size());
@@ -473,6 +481,16 @@ struct TestCompositor::Impl {
       return false;
     }
     loop = wl_display_get_event_loop(display);
+    // wl_shm is libwayland's own: its requests are counted as they pass.
+    wl_display_add_protocol_logger(
+        display,
+        [](void* data, wl_protocol_logger_type type, const wl_protocol_logger_message* m) {
+          if (type == WL_PROTOCOL_LOGGER_REQUEST &&
+              std::string_view(wl_resource_get_class(m->resource)) == "wl_shm" &&
+              std::string_view(m->message->name) == "create_pool")
+            ++static_cast<Impl*>(data)->state.pools_made;
+        },
+        this);
     std::tie(keymap, num_lock) = UsKeymap();
     Globals();
     thread = std::thread([this] { Run(); });
@@ -488,6 +506,26 @@ struct TestCompositor::Impl {
       wl_event_loop_dispatch(loop, 0);
       wl_display_flush_clients(display);
       changed.notify_all();
+    }
+  }
+
+  // Until the clients have read all but a little of what was sent them, or 5 s: a client
+  // that reads slowly is not sent more than its socket holds.
+  void Flushed() {
+    for (int i = 0; i < 5000; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        bool read = true;
+        wl_client* client = nullptr;
+        wl_client_for_each(client, wl_display_get_client_list(display)) {
+          wl_client_flush(client);
+          int unread = 0;
+          if (ioctl(wl_client_get_fd(client), SIOCOUTQ, &unread) == 0 && unread > 16384)
+            read = false;
+        }
+        if (read) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 
@@ -545,10 +583,91 @@ TestCompositorState TestCompositor::State() {
   return impl_->Do([&] { return impl_->state; });
 }
 
+std::vector<std::string> TestCompositor::EnvWithSocket() {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return {};
+  impl_->Do([&] { wl_client_create(impl_->display, fds[0]); });
+  // The client's end is inherited by the program the test starts next.
+  fcntl(fds[1], F_SETFD, 0);
+  return {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+          "WAYLAND_SOCKET=" + std::to_string(fds[1])};
+}
+
 std::uint32_t TestCompositor::Configure(int index, int width, int height) {
   return impl_->Do([&]() -> std::uint32_t {
     if (index < 0 || static_cast<std::size_t>(index) >= impl_->toplevels.size()) return 0;
     return impl_->SendConfigure(static_cast<std::size_t>(index), width, height);
+  });
+}
+
+std::uint32_t TestCompositor::ConfigureStorm(int index, int count, int width1, int height1,
+                                             int width2, int height2) {
+  std::uint32_t last = 0;
+  // A few at a time, each lot sent before the next: the socket holds only so much.
+  for (int i = 0; i < count; i += 50) {
+    last = impl_->Do([&]() -> std::uint32_t {
+      std::uint32_t serial = 0;
+      if (index < 0 || static_cast<std::size_t>(index) >= impl_->toplevels.size()) return 0;
+      for (int j = i; j < std::min(count, i + 50); ++j)
+        serial = impl_->SendConfigure(static_cast<std::size_t>(index), j % 2 == 0 ? width1 : width2,
+                                      j % 2 == 0 ? height1 : height2);
+      return serial;
+    });
+    impl_->Flushed();
+  }
+  return last;
+}
+
+void TestCompositor::SendOutOfVersionEvents() {
+  impl_->Do([&] {
+    for (const auto& t : impl_->toplevels) {
+      if (t.resource == nullptr) continue;
+      xdg_toplevel_send_configure_bounds(t.resource, 800, 600);
+      wl_array none;
+      wl_array_init(&none);
+      xdg_toplevel_send_wm_capabilities(t.resource, &none);
+      wl_array_release(&none);
+    }
+    for (const auto& list : impl_->outputs)
+      for (wl_resource* o : list) {
+        wl_output_send_name(o, "TEST-1");
+        wl_output_send_description(o, "a test's output");
+      }
+    for (wl_resource* p : impl_->pointers) {
+      wl_pointer_send_axis_value120(p, WL_POINTER_AXIS_VERTICAL_SCROLL, 120);
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+      wl_pointer_send_axis_relative_direction(p, WL_POINTER_AXIS_VERTICAL_SCROLL,
+                                              WL_POINTER_AXIS_RELATIVE_DIRECTION_IDENTICAL);
+#endif
+    }
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    for (const auto& t : impl_->toplevels)
+      if (t.surface != nullptr) {
+        wl_surface_send_preferred_buffer_scale(t.surface, 2);
+        wl_surface_send_preferred_buffer_transform(t.surface, WL_OUTPUT_TRANSFORM_NORMAL);
+      }
+#endif
+  });
+}
+
+void TestCompositor::SendUnknownEvent() {
+  impl_->Do([&] {
+    for (const auto& t : impl_->toplevels) {
+      if (t.resource == nullptr) continue;
+      wl_client* client = wl_resource_get_client(t.resource);
+      wl_client_flush(client);
+      // wl_display, object 1, has two events; this is the eighth.
+      const std::uint32_t message[2] = {1, (8u << 16) | 7u};
+      [[maybe_unused]] const ssize_t n = write(wl_client_get_fd(client), message, sizeof message);
+      return;
+    }
+  });
+}
+
+void TestCompositor::PostError(int index, std::uint32_t code, const std::string& message) {
+  impl_->Do([&] {
+    if (wl_resource* surface = impl_->SurfaceOf(index))
+      wl_resource_post_error(surface, code, "%s", message.c_str());
   });
 }
 
@@ -605,6 +724,43 @@ void TestCompositor::Click(int index, double x, double y, std::uint32_t button) 
   Button(button, false);
 }
 
+void TestCompositor::TouchDown(int index, std::int32_t id, double x, double y,
+                               std::uint32_t time_ms) {
+  impl_->Do([&] {
+    wl_resource* surface = impl_->SurfaceOf(index);
+    if (surface == nullptr) return;
+    for (wl_resource* t : impl_->touches) {
+      wl_touch_send_down(t, wl_display_next_serial(impl_->display), time_ms, surface, id,
+                         wl_fixed_from_double(x), wl_fixed_from_double(y));
+      wl_touch_send_frame(t);
+    }
+  });
+}
+
+void TestCompositor::TouchMotion(std::int32_t id, double x, double y, std::uint32_t time_ms) {
+  impl_->Do([&] {
+    for (wl_resource* t : impl_->touches) {
+      wl_touch_send_motion(t, time_ms, id, wl_fixed_from_double(x), wl_fixed_from_double(y));
+      wl_touch_send_frame(t);
+    }
+  });
+}
+
+void TestCompositor::TouchUp(std::int32_t id, std::uint32_t time_ms) {
+  impl_->Do([&] {
+    for (wl_resource* t : impl_->touches) {
+      wl_touch_send_up(t, wl_display_next_serial(impl_->display), time_ms, id);
+      wl_touch_send_frame(t);
+    }
+  });
+}
+
+void TestCompositor::TouchCancel() {
+  impl_->Do([&] {
+    for (wl_resource* t : impl_->touches) wl_touch_send_cancel(t);
+  });
+}
+
 void TestCompositor::KeyboardEnter(int index) {
   impl_->Do([&] {
     wl_resource* surface = impl_->SurfaceOf(index);
@@ -629,6 +785,14 @@ void TestCompositor::Key(std::uint32_t code, bool pressed) {
       wl_keyboard_send_key(
           k, wl_display_next_serial(impl_->display), NowMs(), code,
           pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+  });
+}
+
+void TestCompositor::Keymap(std::optional<std::string> text, std::uint32_t size) {
+  impl_->Do([&] {
+    impl_->options.keymap = std::move(text);
+    impl_->options.keymap_size = size;
+    for (wl_resource* k : impl_->keyboards) impl_->SendKeymap(k);
   });
 }
 

@@ -27,6 +27,7 @@ struct TestCompositorOptions {
   std::vector<TestOutput> outputs{TestOutput{}};
   // The versions offered; a seat of version 0 is none at all.
   std::uint32_t compositor_version = 4, seat_version = 5, output_version = 2;
+  bool touch = false;  // whether the seat offers a touch screen
   bool viewporter = true, xdg_output = true;
   // The keymap sent: its text, and the size claimed for it (0: the text's own, with the NUL
   // that ends it; else the text is sent without one). Unset: the us layout, as xkbcommon
@@ -71,6 +72,8 @@ struct TestToplevel {
 struct TestCompositorState {
   std::vector<TestToplevel> toplevels;  // in the order the client made them
   int held_buffers = 0;                 // not released, while buffers are held
+  int buffers_attached = 0;             // distinct buffers the client has attached
+  int pools_made = 0;                   // wl_shm pools the client has asked for
 };
 
 class TestCompositor {
@@ -84,6 +87,10 @@ class TestCompositor {
   bool Ok() const;
   // What the client is started with: this compositor's socket, and no X display.
   std::vector<std::string> Env() const;
+  // Or a connection of its own, made now, as a compositor starts a client itself: its
+  // descriptor is inherited, named by WAYLAND_SOCKET, and no WAYLAND_DISPLAY or
+  // XDG_RUNTIME_DIR is set.
+  std::vector<std::string> EnvWithSocket();
 
   // Waits until `holds` is true of the state, looked at after every round of the client's
   // requests; false after timeout_ms.
@@ -94,6 +101,17 @@ class TestCompositor {
 
   // Asks toplevel `index` for this size in points; the configure's serial.
   std::uint32_t Configure(int index, int width, int height);
+  // `count` configures of toplevel `index`, alternating between two sizes, sent as fast as
+  // the client takes them; the last one's serial.
+  std::uint32_t ConfigureStorm(int index, int count, int width1, int height1, int width2,
+                               int height2);
+  // Events of later versions than the client bound, each of the objects it has: the
+  // toplevel's bounds and capabilities, the outputs' names, the pointer's axis_value120.
+  void SendOutOfVersionEvents();
+  // A message of an opcode that wl_display has no event of, written on the socket as is.
+  void SendUnknownEvent();
+  // Ends the connection with a protocol error on toplevel `index`'s surface.
+  void PostError(int index, std::uint32_t code, const std::string& message);
   // The pointer: enters toplevel `index` at a point, moves, and presses or releases a button
   // (BTN_LEFT and the others of linux/input-event-codes.h).
   void PointerEnter(int index, double x, double y);
@@ -104,10 +122,19 @@ class TestCompositor {
   void Button(std::uint32_t button, bool pressed);
   // Enter or move there, then press and release.
   void Click(int index, double x, double y, std::uint32_t button);
+  // Touch: a finger of this id goes down on toplevel `index` at a point, moves, and lifts,
+  // at a time of the compositor's clock in ms; or every touch is cancelled.
+  void TouchDown(int index, std::int32_t id, double x, double y, std::uint32_t time_ms);
+  void TouchMotion(std::int32_t id, double x, double y, std::uint32_t time_ms);
+  void TouchUp(std::int32_t id, std::uint32_t time_ms);
+  void TouchCancel();
   // The keyboard: enters toplevel `index` with Num Lock on, and presses or releases a key by
   // its evdev code (KEY_1 and the others).
   void KeyboardEnter(int index);
   void Key(std::uint32_t code, bool pressed);
+  // Sends a new keymap to every keyboard: this text with this size claimed, as the options
+  // say them (unset: the us layout).
+  void Keymap(std::optional<std::string> text, std::uint32_t size = 0);
   // From now on the buffers the client replaces are held, not released, until ReleaseHeld.
   void HoldBuffers(bool hold);
   void ReleaseHeld();
