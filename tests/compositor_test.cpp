@@ -650,4 +650,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {{150, 300, kBlack}, {400, 300, kBlack}}}),
     [](const auto& info) { return std::string(info.param.why); });
 
+// --- Outputs ---
+
+// The maximised window moves from an output at scale 2 to one at scale 1, as compositors
+// tell it: the enter of the new one and the leave of the old, in either order, or, as
+// weston 10 does, the enter alone. It is drawn at the new output's scale, a spot of radius
+// 100 device pixels there.
+TEST(SpotsMovedToAnotherOutput, DrawsAtTheScaleOfTheOutputItIsOn) {
+  enum Told { EnterThenLeave, LeaveThenEnter, EnterAlone };
+  for (const Told told : {EnterThenLeave, LeaveThenEnter, EnterAlone}) {
+    TestCompositorOptions o = Sized(800, 600);
+    o.outputs = {{.width = 1600, .height = 1200, .scale = 2}, {.width = 800, .height = 600}};
+    Session run(o);
+    ASSERT_TRUE(run.compositor.Ok());
+    ASSERT_TRUE(run.WaitForFrame([](const TestFrame& f) { return f.buffer_scale == 2; }))
+        << "at scale 2 on the first output; " << run.spots.Errors();
+    if (told == LeaveThenEnter) run.compositor.LeaveOutput(0, 0);
+    run.compositor.EnterOutput(0, 1);
+    if (told == EnterThenLeave) run.compositor.LeaveOutput(0, 0);
+    ASSERT_TRUE(run.WaitForFrame([](const TestFrame& f) {
+      return f.buffer_scale == 1 && f.width == 800 && f.height == 600;
+    })) << "told "
+        << told << ": still at scale " << run.Frame().buffer_scale;
+    run.compositor.Click(0, 300, 300, BTN_LEFT);
+    ASSERT_TRUE(run.WaitForPixel(250, 300, kHalf)) << run.spots.Errors();
+    EXPECT_EQ(run.Frame().Pixel(200, 300), kBlack) << "a radius of 100 device pixels";
+    EXPECT_EQ(run.Frame().Pixel(29, 15), kWhite) << "the panel at its pixel size";
+    EXPECT_EQ(run.Frame().Pixel(30, 15), kBlack);
+  }
+}
+
 }  // namespace

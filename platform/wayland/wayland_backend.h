@@ -72,6 +72,7 @@ struct TWaylandToplevel {
   bool ack_due = false;
   int preferred120 = 0;  // wp_fractional_scale's, where it said one
   std::vector<TWaylandOutput*> on;
+  bool fills_an_output = false;  // configured maximised or fullscreen
   // The scale and sizes in use: in 120ths, points, and device pixels.
   int scale120 = 120;
   bool through_viewport = false;

@@ -178,6 +178,10 @@ const zxdg_output_v1_listener kXdgOutputListener = [] {
 
 void SurfaceEnter(void* data, wl_surface*, wl_output* output) {
   auto* w = static_cast<TWaylandToplevel*>(data);
+  // A window that fills an output is on one output at a time: the one entered last. weston
+  // 10 moves such a window to another output with an enter of the new one and no leave of
+  // the old, and the window would go on at the old one's scale.
+  if (w->fills_an_output) w->on.clear();
   for (const auto& o : w->b->outputs)
     if (o->output == output && std::find(w->on.begin(), w->on.end(), o.get()) == w->on.end())
       w->on.push_back(o.get());

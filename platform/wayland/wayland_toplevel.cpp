@@ -33,8 +33,13 @@ const xdg_surface_listener kXdgSurfaceListener = [] {
 }();
 
 void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
-                       wl_array*) {
+                       wl_array* states) {
   auto* w = static_cast<TWaylandToplevel*>(data);
+  w->fills_an_output = false;
+  const auto* state = static_cast<const std::uint32_t*>(states->data);
+  for (std::size_t i = 0; i < states->size / sizeof *state; ++i)
+    if (state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED || state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN)
+      w->fills_an_output = true;
   // A size beyond any screen is no size to draw at; the window then keeps its own.
   constexpr int kLargest = 32767;
   w->asked_width = width > 0 && width <= kLargest ? width : 0;

@@ -724,6 +724,33 @@ void TestCompositor::Click(int index, double x, double y, std::uint32_t button) 
   Button(button, false);
 }
 
+namespace {
+
+template <class Send>
+void ToOutput(wl_resource* surface, const std::vector<wl_resource*>& output, Send send) {
+  if (surface == nullptr) return;
+  for (wl_resource* o : output)
+    if (wl_resource_get_client(o) == wl_resource_get_client(surface)) send(surface, o);
+}
+
+}  // namespace
+
+void TestCompositor::EnterOutput(int index, int output) {
+  impl_->Do([&] {
+    if (output >= 0 && static_cast<std::size_t>(output) < impl_->outputs.size())
+      ToOutput(impl_->SurfaceOf(index), impl_->outputs[static_cast<std::size_t>(output)],
+               wl_surface_send_enter);
+  });
+}
+
+void TestCompositor::LeaveOutput(int index, int output) {
+  impl_->Do([&] {
+    if (output >= 0 && static_cast<std::size_t>(output) < impl_->outputs.size())
+      ToOutput(impl_->SurfaceOf(index), impl_->outputs[static_cast<std::size_t>(output)],
+               wl_surface_send_leave);
+  });
+}
+
 void TestCompositor::TouchDown(int index, std::int32_t id, double x, double y,
                                std::uint32_t time_ms) {
   impl_->Do([&] {

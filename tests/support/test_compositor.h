@@ -122,6 +122,11 @@ class TestCompositor {
   void Button(std::uint32_t button, bool pressed);
   // Enter or move there, then press and release.
   void Click(int index, double x, double y, std::uint32_t button);
+  // Toplevel `index`'s surface enters or leaves output `output` (of the options' list), as a
+  // compositor says where a window shows; each alone, as a compositor may send one without
+  // the other.
+  void EnterOutput(int index, int output);
+  void LeaveOutput(int index, int output);
   // Touch: a finger of this id goes down on toplevel `index` at a point, moves, and lifts,
   // at a time of the compositor's clock in ms; or every touch is cancelled.
   void TouchDown(int index, std::int32_t id, double x, double y, std::uint32_t time_ms);
