@@ -16,8 +16,14 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
 
-TEST(SpotsOnMutterWayland, IsNativeBorderlessAndExact) {
-  XSession host(1024, 768, {.window_manager = false});
+// At 100 %, and at 200 % in mutter's default layout, in physical pixels, where its
+// xdg-output gives the mode as the logical size and wl_output the scale: the window is
+// drawn in device pixels at both, a spot of radius 100 of them.
+class SpotsOnMutterWayland : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpotsOnMutterWayland, IsNativeBorderlessAndExact) {
+  const int scale = GetParam();
+  XSession host(scale == 1 ? 1024 : 1920, scale == 1 ? 768 : 1080, {.window_manager = false});
   ASSERT_TRUE(host.Ok());
   const ScratchFolder folder("mutter-wayland");
   const std::string& runtime = folder.Path();
@@ -26,16 +32,20 @@ TEST(SpotsOnMutterWayland, IsNativeBorderlessAndExact) {
     ChildProcess bus(
         {"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + runtime + "/bus"},
         {"DBUS_SESSION_BUS_ADDRESS"});
-    const std::vector<std::string> env{host.EnvDisplay(),
-                                       "WAYLAND_DISPLAY",
-                                       "XDG_RUNTIME_DIR=" + runtime,
-                                       "HOME=" + runtime,
-                                       "XDG_CONFIG_HOME=" + runtime + "/config",
-                                       "XDG_CACHE_HOME=" + runtime + "/cache",
-                                       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus"};
+    std::vector<std::string> env{host.EnvDisplay(),
+                                 "WAYLAND_DISPLAY",
+                                 "XDG_RUNTIME_DIR=" + runtime,
+                                 "HOME=" + runtime,
+                                 "XDG_CONFIG_HOME=" + runtime + "/config",
+                                 "XDG_CACHE_HOME=" + runtime + "/cache",
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus"};
     struct stat st {};
     for (int i = 0; i < 500 && stat((runtime + "/bus").c_str(), &st) != 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (scale != 1) {
+      env.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=1920x1080");
+      env.push_back("MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + std::to_string(scale));
+    }
     ChildProcess mutter(
         {"mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + socket}, env,
         runtime + "/mutter.log");
@@ -67,8 +77,16 @@ TEST(SpotsOnMutterWayland, IsNativeBorderlessAndExact) {
     EXPECT_EQ(host.Pixel(200, 300), kBlack) << "and no further";
     EXPECT_EQ(host.Pixel(300, 250), 0x7F7F7Fu) << "50 above the centre";
     EXPECT_NE(spots.Errors().find(".get_toplevel("), std::string::npos) << "a Wayland toplevel";
+    if (scale != 1) {
+      EXPECT_NE(spots.Errors().find(".set_buffer_scale(" + std::to_string(scale) + ")"),
+                std::string::npos)
+          << "drawn at the output's scale";
+    }
     EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, SpotsOnMutterWayland, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
 }  // namespace
