@@ -3,6 +3,7 @@
 // nested in a private Xvfb, driven by xdotool there and read off its screen.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -205,6 +206,69 @@ TEST_P(SpotsOnAScaledWaylandOutput, DrawsInDevicePixelsNatively) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, SpotsOnAScaledWaylandOutput, ::testing::Values(2, 3),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+// weston with two outputs, at scale 1 and at 2, side by side on the host. The window is
+// drawn at the scale of the output it shows on, exact in its device pixels: opened with the
+// pointer on the second, it shows there at 2, its first frame made before the compositor
+// said where it shows; at the first click weston 10 moves it to its first output, telling it
+// the enter of that output and no leave of the other, and it shows there at 1, the spot of
+// that click at its pixels (a weston that leaves it where it is shows it at 2 still).
+TEST(SpotsOnTwoWaylandOutputs, DrawsAtTheScaleOfTheOutputItShowsOn) {
+  XSession host(3840, 1440, {.window_manager = false});
+  ASSERT_TRUE(host.Ok());
+  const ScratchFolder folder("two-outputs");
+  const std::string& runtime = folder.Path();
+  const std::string socket = "spots-two-" + std::to_string(getpid());
+  {
+    std::ofstream config(runtime + "/weston.ini");
+    config << "[output]\nname=X1\nscale=1\n[output]\nname=X2\nscale=2\n";
+  }
+  ChildProcess weston({"weston", "--backend=x11-backend.so", "--use-pixman", "--output-count=2",
+                       "--width=1280", "--height=720", "--socket=" + socket,
+                       "--log=" + runtime + "/weston.log", "--config=" + runtime + "/weston.ini"},
+                      {host.EnvDisplay(), "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY"});
+  // Both outputs' windows open at the host's corner, X2's 2560 by 1440 over X1's 1280 by
+  // 720. Once X2's shell shows its panel, X2's window goes right of X1's.
+  const auto shows = [&](int x) {
+    for (int i = 0; i < 1000 && (host.Pixel(x, 5) & 0xFFFFFF) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return (host.Pixel(x, 5) & 0xFFFFFF) != 0;
+  };
+  ASSERT_TRUE(shows(2000)) << ReadFile(runtime + "/weston.log");
+  ASSERT_EQ(host.Run("xdotool windowmove $(xwininfo -root -children | awk '/- X2\"/ {print $1}') "
+                     "1280 0 && echo moved"),
+            "moved\n");
+  ASSERT_TRUE(shows(640)) << "X1's shell";
+  ASSERT_TRUE(shows(3000)) << "X2's shell, right of X1";
+  // weston's X11 backend moves its pointer by the host's relative motion: from the corner
+  // on, both agree.
+  host.Xdotool("mousemove 0 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  host.Xdotool("mousemove 2180 700");
+  SpotsWindow spots(host, "two-outputs",
+                    {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime});
+  // On X2, below its shell's panel.
+  const int top = spots.WaitForPanelTop(240, 10000, 1280);
+  ASSERT_GE(top, 0) << "no panel of 30 by 14 on X2; " << spots.Errors();
+  EXPECT_EQ(host.Pixel(1280 + 29, top + 15), kWhite);
+  EXPECT_NE(host.Pixel(1280 + 30, top + 15), kWhite);
+  ASSERT_EQ(host.Xdotool("mousemove 1780 " + std::to_string(top + 400)), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(host.Xdotool("click 1"), 0);
+  // The spot at the window's pixel (500, 400), on the output it then shows on.
+  int left = -1, at = -1;
+  for (int i = 0; i < 1000 && left < 0; ++i) {
+    if (host.Pixel(450, 32 + 400) == 0x7F7F7F) std::tie(left, at) = std::pair{0, 32};
+    if (host.Pixel(1280 + 450, top + 400) == 0x7F7F7F) std::tie(left, at) = std::pair{1280, top};
+    if (left < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(left, 0) << "no spot of radius 100 device pixels on either output; " << spots.Errors();
+  EXPECT_EQ(host.Pixel(left + 401, at + 400), 0x030303u) << "the rim";
+  EXPECT_EQ(host.Pixel(left + 400, at + 400), kBlack) << "and no further";
+  EXPECT_EQ(host.Pixel(left + 500, at + 350), 0x7F7F7Fu) << "50 above the centre";
+  EXPECT_TRUE(spots.WaitForPanelTop(240, 5000, left) >= 0) << "the panel at 30 by 14 there";
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
 
 // Keys act by their place under the compositor's own layout, and a held key repeats as
 // the compositor says, each repeat acting as a press.

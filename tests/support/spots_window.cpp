@@ -45,7 +45,7 @@ bool SpotsWindow::WaitForPanel(int timeout_ms) {
   return x_ != nullptr && x_->WaitForPixel(0, 2, 0xFFFFFF, timeout_ms);
 }
 
-int SpotsWindow::WaitForPanelTop(int rows, int timeout_ms) {
+int SpotsWindow::WaitForPanelTop(int rows, int timeout_ms, int left) {
   if (x_ == nullptr) return -1;
   // The panel by its whole shape, not by its first white pixel, which a compositor's own
   // panel or launcher may have too: 14 rows of white at x 0, 1 and 29, the separators
@@ -56,7 +56,7 @@ int SpotsWindow::WaitForPanelTop(int rows, int timeout_ms) {
   int top = -1;
   WaitUntil(
       [&] {
-        const auto shot = x_->Grab(0, 0, kWidth, height);
+        const auto shot = x_->Grab(left, 0, kWidth, height);
         if (static_cast<int>(shot.size()) != kWidth * height) return false;
         const auto at = [&](int x, int y) {
           return shot[static_cast<std::size_t>(y * kWidth + x)];

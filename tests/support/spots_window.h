@@ -25,10 +25,10 @@ class SpotsWindow {
   std::vector<std::string> ErrorLines() const;
   // Waits until the panel shows on x's screen; false after timeout_ms.
   bool WaitForPanel(int timeout_ms = 10000);
-  // Waits until the panel shows at the screen's left edge within its first `rows` rows,
+  // Waits until the panel shows at the screen's column `left` within its first `rows` rows,
   // below whatever a compositor draws above the window, and gives the window's top (the
   // panel's first row less 2); -1 after timeout_ms.
-  int WaitForPanelTop(int rows, int timeout_ms = 10000);
+  int WaitForPanelTop(int rows, int timeout_ms = 10000, int left = 0);
 
  private:
   // Starts it; DISPLAY is x's, where there is one, unless env names it.
