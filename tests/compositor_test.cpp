@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "cursor_fixture.h"
 #include "spots_window.h"
 #include "test_compositor.h"
 
@@ -677,6 +678,39 @@ TEST(SpotsMovedToAnotherOutput, DrawsAtTheScaleOfTheOutputItIsOn) {
     EXPECT_EQ(run.Frame().Pixel(200, 300), kBlack) << "a radius of 100 device pixels";
     EXPECT_EQ(run.Frame().Pixel(29, 15), kWhite) << "the panel at its pixel size";
     EXPECT_EQ(run.Frame().Pixel(30, 15), kBlack);
+  }
+}
+
+// --- The pointer ---
+
+// The pointer's picture is the one image of the theme's arrow for the window's scale, of the
+// theme's own size times the scale, set at that buffer scale with its hot spot in points.
+TEST(SpotsPointer, IsOneImageOfTheThemesArrowAtTheWindowsScale) {
+  const ScratchFolder themes("cursor-theme");
+  WriteFile(themes.Path() + "/test/cursors/left_ptr", XcursorFile({24, 48, 72}));
+  for (const int scale : {1, 2, 3}) {
+    TestCompositorOptions o = Sized(640, 480);
+    o.outputs = {{.width = 640 * scale, .height = 480 * scale, .scale = scale}};
+    TestCompositor compositor(o);
+    ASSERT_TRUE(compositor.Ok());
+    std::vector<std::string> env = compositor.Env();
+    env.push_back("XCURSOR_PATH=" + themes.Path());
+    env.push_back("XCURSOR_THEME=test");
+    env.push_back("XCURSOR_SIZE");
+    SpotsWindow spots("cursor", env);
+    ASSERT_TRUE(compositor.WaitUntil([](const TestCompositorState& s) {
+      return !s.toplevels.empty() && s.toplevels[0].frame.Pixel(0, 2) == kWhite;
+    })) << spots.Errors();
+    compositor.PointerEnter(0, 100, 100);
+    ASSERT_TRUE(compositor.WaitUntil([](const TestCompositorState& s) {
+      return s.cursor.width > 0;
+    })) << "no pointer's picture at scale "
+        << scale;
+    const TestCursor c = compositor.State().cursor;
+    EXPECT_EQ(c.width, 24 * scale) << "at scale " << scale;
+    EXPECT_EQ(c.buffer_scale, scale);
+    EXPECT_EQ(c.hot_x, 6) << "a quarter of 24 points";
+    EXPECT_EQ(c.hot_y, 6);
   }
 }
 

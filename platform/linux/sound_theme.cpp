@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/sound_theme.h"
 
-#include <alsa/asoundlib.h>
-#include <canberra.h>  // its types and names only: the library is loaded at the first sound
+#include <alsa/asoundlib.h>  // its types and names only, as libcanberra's
+#include <canberra.h>        // its types and names only: the library is loaded at the first sound
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -16,8 +16,10 @@ constexpr std::uint32_t kSound = 1;  // the id of the program's one sound
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // libcanberra and what it loads in turn cost every start time and memory, and many runs
-// never beep: it is loaded at the first sound, and never again where that fails.
+// never beep: it is loaded at the first sound, and never again where that fails. So is
+// ALSA, whose messages are quieted before libcanberra's output opens it.
 struct Canberra {
+  decltype(&snd_lib_error_set_handler) quiet_alsa = nullptr;
   decltype(&ca_context_create) create = nullptr;
   decltype(&ca_context_destroy) destroy = nullptr;
   decltype(&ca_context_playing) playing = nullptr;
@@ -29,6 +31,9 @@ const Canberra* Library() {
     void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return nullptr;
     static Canberra c;
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+      c.quiet_alsa =
+          reinterpret_cast<decltype(c.quiet_alsa)>(dlsym(alsa, "snd_lib_error_set_handler"));
     c.create = reinterpret_cast<decltype(c.create)>(dlsym(library, "ca_context_create"));
     c.destroy = reinterpret_cast<decltype(c.destroy)>(dlsym(library, "ca_context_destroy"));
     c.playing = reinterpret_cast<decltype(c.playing)>(dlsym(library, "ca_context_playing"));
@@ -50,7 +55,7 @@ bool TSoundTheme::Open() {
   if (canberra == nullptr) return false;
   // Where there is no sound card libcanberra's ALSA output fails, as it should, but ALSA
   // says so on stderr on every beep: the fallback bell is the answer to that.
-  snd_lib_error_set_handler(QuietAlsa);
+  if (canberra->quiet_alsa != nullptr) canberra->quiet_alsa(QuietAlsa);
   if (canberra->create(&context_) != CA_SUCCESS) context_ = nullptr;
   return context_ != nullptr;
 }

@@ -22,8 +22,6 @@
 #include "ui/canvas.h"
 #include "ui/forms.h"
 
-struct wl_cursor_image;
-struct wl_cursor_theme;
 struct wp_fractional_scale_manager_v1;
 struct wp_fractional_scale_v1;
 struct wp_viewport;
@@ -111,11 +109,11 @@ struct TWaylandBackend {
   std::array<std::uint32_t, 4> modifiers{};  // as last said: depressed, latched, locked, group
   TKeyRepeat repeat;
 
-  // The pointer's picture, loaded once the first frame is out.
-  wl_cursor_theme* cursor_theme = nullptr;
-  wl_cursor_image* cursor_image = nullptr;
+  // The pointer's picture, one image of the theme's arrow, loaded once the first frame is
+  // out: its buffer, and its hot spot in points.
+  wl_buffer* cursor_buffer = nullptr;
   wl_surface* cursor_surface = nullptr;
-  int cursor_scale = 1;
+  int cursor_hot_x = 0, cursor_hot_y = 0;
   bool cursor_tried = false;
 
   TWaylandToplevel main;

@@ -2,7 +2,6 @@
 // The connection to the compositor: its globals as they come and go, and the reading,
 // dispatching and flushing of what passes on it.
 #include <poll.h>
-#include <wayland-cursor.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -178,7 +177,7 @@ void DisconnectBackend(TWaylandBackend& b) {
   DropKeyboard(b);
   DropTouch(b);
   if (b.cursor_surface != nullptr) wl_surface_destroy(b.cursor_surface);
-  if (b.cursor_theme != nullptr) wl_cursor_theme_destroy(b.cursor_theme);
+  if (b.cursor_buffer != nullptr) wl_buffer_destroy(b.cursor_buffer);
   if (b.seat != nullptr) wl_seat_destroy(b.seat);
   for (const auto& o : b.outputs) {
     if (o->xdg != nullptr) zxdg_output_v1_destroy(o->xdg);

@@ -2,17 +2,20 @@
 // The seat: the pointer and its picture, the keyboard and its repeat, routed to the window
 // they are over or focused on. The seat and its devices may come and go.
 #include <linux/input-event-codes.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wayland-cursor.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/linux/process.h"
 #include "platform/steady_clock.h"
+#include "platform/wayland/cursor_file.h"
 #include "platform/wayland/wayland_backend.h"
 
 namespace {
@@ -27,34 +30,58 @@ TWaylandToplevel* WindowOf(TWaylandBackend& s, wl_surface* surface) {
 // The pointer.
 
 void ShowCursor(TWaylandBackend& s) {
-  if (s.pointer == nullptr || s.pointer_focus == nullptr || s.cursor_image == nullptr) return;
-  wl_pointer_set_cursor(s.pointer, s.pointer_serial, s.cursor_surface,
-                        static_cast<std::int32_t>(s.cursor_image->hotspot_x) / s.cursor_scale,
-                        static_cast<std::int32_t>(s.cursor_image->hotspot_y) / s.cursor_scale);
+  if (s.pointer == nullptr || s.pointer_focus == nullptr || s.cursor_buffer == nullptr) return;
+  wl_pointer_set_cursor(s.pointer, s.pointer_serial, s.cursor_surface, s.cursor_hot_x,
+                        s.cursor_hot_y);
+}
+
+// A buffer of the image's pixels, in memory of its own shared with the compositor alone.
+wl_buffer* CursorBuffer(wl_shm* shm, const TCursorImage& image) {
+  const std::size_t bytes = image.pixels.size() * 4;
+  const int fd = memfd_create("spots-cursor", MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  wl_buffer* buffer = nullptr;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory != MAP_FAILED) {
+      std::memcpy(memory, image.pixels.data(), bytes);
+      munmap(memory, bytes);
+      wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+      buffer = wl_shm_pool_create_buffer(pool, 0, image.width, image.height, image.width * 4,
+                                         WL_SHM_FORMAT_ARGB8888);
+      wl_shm_pool_destroy(pool);
+    }
+  }
+  close(fd);
+  return buffer;
 }
 
 }  // namespace
 
-// The theme's arrow, at the window's scale.
+// The theme's arrow, at the window's scale: the one image of its file that fits, not the
+// whole theme.
 void LoadCursor(TWaylandBackend& s) {
   s.cursor_tried = true;
-  s.cursor_scale = TakesBufferScale(s) ? std::max(1, (s.main.scale120 + 119) / 120) : 1;
+  int scale = TakesBufferScale(s) ? std::max(1, (s.main.scale120 + 119) / 120) : 1;
   int size = 24;
   if (const char* set = std::getenv("XCURSOR_SIZE"); set != nullptr) {
     const int asked = std::atoi(set);
     if (asked > 0 && asked <= 256) size = asked;
   }
-  s.cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * s.cursor_scale, s.shm);
-  if (s.cursor_theme == nullptr) return;
-  wl_cursor* cursor = wl_cursor_theme_get_cursor(s.cursor_theme, "left_ptr");
-  if (cursor == nullptr) cursor = wl_cursor_theme_get_cursor(s.cursor_theme, "default");
-  if (cursor == nullptr || cursor->image_count == 0) return;
-  wl_buffer* buffer = wl_cursor_image_get_buffer(cursor->images[0]);
-  if (buffer == nullptr) return;
-  s.cursor_image = cursor->images[0];
+  const std::vector<std::string> folders = CursorThemeFolders();
+  const char* theme = std::getenv("XCURSOR_THEME");
+  auto image = LoadCursorImage(theme, "left_ptr", size * scale, folders);
+  if (!image) image = LoadCursorImage(theme, "default", size * scale, folders);
+  if (!image) return;
+  // A buffer's sides are whole multiples of its scale.
+  if (image->width % scale != 0 || image->height % scale != 0) scale = 1;
+  s.cursor_buffer = CursorBuffer(s.shm, *image);
+  if (s.cursor_buffer == nullptr) return;
+  s.cursor_hot_x = image->hot_x / scale;
+  s.cursor_hot_y = image->hot_y / scale;
   s.cursor_surface = wl_compositor_create_surface(s.compositor);
-  if (s.cursor_scale > 1) wl_surface_set_buffer_scale(s.cursor_surface, s.cursor_scale);
-  wl_surface_attach(s.cursor_surface, buffer, 0, 0);
+  if (scale > 1) wl_surface_set_buffer_scale(s.cursor_surface, scale);
+  wl_surface_attach(s.cursor_surface, s.cursor_buffer, 0, 0);
   wl_surface_damage(s.cursor_surface, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(s.cursor_surface);
   ShowCursor(s);

@@ -74,6 +74,7 @@ struct TestCompositor::Impl {
     wl_resource* xdg = nullptr;
     int toplevel = -1;
     bool entered = false;
+    int shown_width = 0, shown_height = 0;  // a surface of no window's: its last buffer
     std::vector<wl_resource*> callbacks;
     std::set<wl_resource*> released;  // its buffers let go of, not attached since
   };
@@ -104,6 +105,8 @@ struct TestCompositor::Impl {
   std::vector<std::vector<wl_resource*>> outputs;     // each output's resources
   std::vector<wl_resource*> pointers, keyboards, touches;
   wl_resource* pointer_focus = nullptr;
+  wl_resource* cursor_surface = nullptr;
+  int cursor_hot_x = 0, cursor_hot_y = 0;
   wl_resource* keyboard_focus = nullptr;
   bool hold = false;
   std::map<wl_resource*, wl_resource*> held;  // buffer: the surface it was shown on
@@ -142,6 +145,7 @@ struct TestCompositor::Impl {
     std::erase(touches, r);
     for (auto& [_, s] : surfaces) std::erase(s.callbacks, r);
     if (pointer_focus == r) pointer_focus = nullptr;
+    if (cursor_surface == r) cursor_surface = nullptr;
     if (keyboard_focus == r) keyboard_focus = nullptr;
   }
 
@@ -252,6 +256,11 @@ struct TestCompositor::Impl {
       if (t != nullptr && request == "set_parent") t->has_parent = args[0].o != nullptr;
     } else if (interface == "wl_seat" && request == "get_pointer") {
       pointers.push_back(made[0]);
+    } else if (interface == "wl_pointer" && request == "set_cursor") {
+      cursor_surface = object(1);
+      cursor_hot_x = args[2].i;
+      cursor_hot_y = args[3].i;
+      ShowCursor();
     } else if (interface == "wl_seat" && request == "get_touch") {
       touches.push_back(made[0]);
     } else if (interface == "wl_seat" && request == "get_keyboard") {
@@ -274,7 +283,14 @@ struct TestCompositor::Impl {
     s.callbacks.clear();
     if (s.toplevel < 0) {
       // Not a window of its own (the pointer's picture, say): its buffer goes back at once.
-      if (s.attached && s.pending != nullptr) wl_buffer_send_release(s.pending);
+      if (s.attached && s.pending != nullptr) {
+        if (wl_shm_buffer* shm = wl_shm_buffer_get(s.pending)) {
+          s.shown_width = wl_shm_buffer_get_width(shm);
+          s.shown_height = wl_shm_buffer_get_height(shm);
+        }
+        wl_buffer_send_release(s.pending);
+      }
+      if (surface == cursor_surface) ShowCursor();
       s.attached = false;
       return;
     }
@@ -340,6 +356,13 @@ struct TestCompositor::Impl {
         if (wl_resource_get_client(o) == wl_resource_get_client(surface))
           wl_surface_send_enter(surface, o);
     }
+  }
+
+  void ShowCursor() {
+    const auto s = surfaces.find(cursor_surface);
+    if (s == surfaces.end()) return;
+    state.cursor = {s->second.shown_width, s->second.shown_height, s->second.scale, cursor_hot_x,
+                    cursor_hot_y};
   }
 
   // --- Events ---

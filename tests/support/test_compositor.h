@@ -69,7 +69,14 @@ struct TestToplevel {
   TestFrame frame;  // the last one committed
 };
 
+// The pointer's picture the client set: its buffer's size and scale, and its hot spot.
+struct TestCursor {
+  int width = 0, height = 0, buffer_scale = 1;
+  int hot_x = 0, hot_y = 0;
+};
+
 struct TestCompositorState {
+  TestCursor cursor;                    // the last one committed
   std::vector<TestToplevel> toplevels;  // in the order the client made them
   int held_buffers = 0;                 // not released, while buffers are held
   int buffers_attached = 0;             // distinct buffers the client has attached
