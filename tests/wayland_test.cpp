@@ -247,26 +247,31 @@ TEST(SpotsOnTwoWaylandOutputs, DrawsAtTheScaleOfTheOutputItShowsOn) {
   host.Xdotool("mousemove 2180 700");
   SpotsWindow spots(host, "two-outputs",
                     {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime});
-  // On X2, below its shell's panel.
-  const int top = spots.WaitForPanelTop(240, 10000, 1280);
-  ASSERT_GE(top, 0) << "no panel of 30 by 14 on X2; " << spots.Errors();
-  EXPECT_EQ(host.Pixel(1280 + 29, top + 15), kWhite);
-  EXPECT_NE(host.Pixel(1280 + 30, top + 15), kWhite);
-  ASSERT_EQ(host.Xdotool("mousemove 1780 " + std::to_string(top + 400)), 0);
+  // On X2, below its shell's panel; or on X1, where weston moved it already (seen once on
+  // a busy machine).
+  int top = -1, opened_on = 1280;
+  for (int i = 0; i < 100 && top < 0; ++i)
+    for (const int left : {1280, 0})
+      if (top < 0 && (top = spots.WaitForPanelTop(240, 50, left)) >= 0) opened_on = left;
+  ASSERT_GE(top, 0) << "no panel of 30 by 14 on either output; " << spots.Errors();
+  EXPECT_EQ(host.Pixel(opened_on + 29, top + 15), kWhite);
+  EXPECT_NE(host.Pixel(opened_on + 30, top + 15), kWhite);
+  ASSERT_EQ(host.Xdotool("mousemove " + std::to_string(opened_on + 500) + " " +
+                         std::to_string(top + 400)),
+            0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_EQ(host.Xdotool("click 1"), 0);
   // The spot at the window's pixel (500, 400), on the output it then shows on.
   int left = -1, at = -1;
-  for (int i = 0; i < 1000 && left < 0; ++i) {
-    if (host.Pixel(450, 32 + 400) == 0x7F7F7F) std::tie(left, at) = std::pair{0, 32};
-    if (host.Pixel(1280 + 450, top + 400) == 0x7F7F7F) std::tie(left, at) = std::pair{1280, top};
-    if (left < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  for (int i = 0; i < 200 && left < 0; ++i)
+    for (const int l : {0, 1280})
+      if (const int t = spots.WaitForPanelTop(240, 20, l);
+          left < 0 && t >= 0 && host.Pixel(l + 450, t + 400) == 0x7F7F7F)
+        std::tie(left, at) = std::pair{l, t};
   ASSERT_GE(left, 0) << "no spot of radius 100 device pixels on either output; " << spots.Errors();
   EXPECT_EQ(host.Pixel(left + 401, at + 400), 0x030303u) << "the rim";
   EXPECT_EQ(host.Pixel(left + 400, at + 400), kBlack) << "and no further";
   EXPECT_EQ(host.Pixel(left + 500, at + 350), 0x7F7F7Fu) << "50 above the centre";
-  EXPECT_TRUE(spots.WaitForPanelTop(240, 5000, left) >= 0) << "the panel at 30 by 14 there";
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 
