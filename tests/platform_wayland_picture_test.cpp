@@ -15,6 +15,37 @@
 
 namespace {
 
+// What a show tells the compositor: boxes near one another as one, others apart.
+TEST(WaylandDamage, JoinsBoxesNearOneAnotherOnly) {
+  struct Case {
+    const char* why;
+    std::vector<TRect> drawn, blacked;
+    std::vector<TRect> told;
+  } cases[] = {
+      {"NothingIsNothing", {}, {}, {}},
+      {"OneIsItself", {{10, 10, 50, 50}}, {}, {{10, 10, 50, 50}}},
+      {"ThePanelsCellsAsOne", {{0, 2, 30, 18}, {34, 2, 41, 18}}, {}, {{0, 2, 41, 18}}},
+      {"ASpotAndThePanelApart",
+       {{601, 369, 800, 568}, {0, 2, 30, 18}},
+       {},
+       {{601, 369, 800, 568}, {0, 2, 30, 18}}},
+      {"TwoSpotsFarApartApart",
+       {{0, 300, 200, 500}, {800, 300, 1000, 500}},
+       {},
+       {{0, 300, 200, 500}, {800, 300, 1000, 500}}},
+      {"DrawnAndBlackedSideBySideAsOne",
+       {{0, 0, 100, 100}},
+       {{100, 0, 200, 100}},
+       {{0, 0, 200, 100}}},
+  };
+  for (const Case& c : cases) {
+    TChanges changes;
+    for (const TRect& r : c.drawn) changes.Drawn.Add(r);
+    for (const TRect& r : c.blacked) changes.Blacked.Add(r);
+    EXPECT_EQ(DamageBoxes(changes), c.told) << c.why;
+  }
+}
+
 constexpr int kWidth = 200, kHeight = 100;
 
 // A client of the compositor with one toplevel, configured.

@@ -169,7 +169,7 @@ void ConnectBackend(TWaylandBackend& b);
 void DisconnectBackend(TWaylandBackend& b);
 void Flush(TWaylandBackend& b);
 // Reads what the compositor has sent, waiting at most `ms` (-1: no end) for it to come, and
-// dispatches it; false where nothing came.
+// dispatches it; false where nothing came. A wait (ms not 0) first sends what is queued.
 bool Read(TWaylandBackend& b, int ms);
 // The next event of `w` that has come; false where none has.
 bool NextFor(TWaylandBackend& b, TWaylandToplevel& w, TWindowEvent& event);

@@ -129,7 +129,9 @@ void DispatchPending(TWaylandBackend& s) {
 
 bool Read(TWaylandBackend& s, int ms) {
   while (wl_display_prepare_read(s.display) != 0) DispatchPending(s);
-  Flush(s);
+  // A wait sends what is queued first; a look for more does not: what the events just read
+  // asked (a pong) goes with the frame they lead to, in one write.
+  if (ms != 0) Flush(s);
   pollfd in{.fd = wl_display_get_fd(s.display), .events = POLLIN, .revents = 0};
   const int ready = PollWait(&in, 1, ms);
   if (ready > 0) {

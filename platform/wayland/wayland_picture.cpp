@@ -123,6 +123,29 @@ bool TWaylandPicture::MakeSecond() {
   return true;
 }
 
+std::vector<TRect> DamageBoxes(const TChanges& changes) {
+  std::vector<TRect> boxes;
+  for (const TRect& box : changes.Drawn.Boxes()) boxes.push_back(box);
+  for (const TRect& box : changes.Blacked.Boxes()) boxes.push_back(box);
+  const auto area = [](const TRect& r) {
+    return static_cast<long long>(r.Width()) * static_cast<long long>(r.Height());
+  };
+  // Joined while a pair is found whose union adds at most a small square's pixels.
+  constexpr long long kSlack = 64 * 64;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+        const TRect both = Union(boxes[i], boxes[j]);
+        if (area(both) > area(boxes[i]) + area(boxes[j]) + kSlack) continue;
+        boxes[i] = both;
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+      }
+  }
+  return boxes;
+}
+
 bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool damage_buffer,
                            bool whole) {
   if (image_ == nullptr || buffers_[0].buffer == nullptr) return false;
@@ -146,9 +169,7 @@ bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool da
   } else if (whole) {
     wl_surface_damage_buffer(surface, 0, 0, width_, height_);
   } else {
-    for (const TRect& box : changes.Drawn.Boxes())
-      wl_surface_damage_buffer(surface, box.Left, box.Top, box.Width(), box.Height());
-    for (const TRect& box : changes.Blacked.Boxes())
+    for (const TRect& box : DamageBoxes(changes))
       wl_surface_damage_buffer(surface, box.Left, box.Top, box.Width(), box.Height());
   }
   shown->held = true;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "ui/canvas.h"
 #include "ui/image.h"
@@ -18,6 +19,11 @@ struct wl_buffer;
 struct wl_shm;
 struct wl_shm_pool;
 struct wl_surface;
+
+// The boxes a show tells the compositor of: what was drawn and blacked out, boxes near one
+// another told as one where together they cover little more than each alone (the panel's
+// cells), so that a frame costs the compositor few requests.
+std::vector<TRect> DamageBoxes(const TChanges& changes);
 
 class TWaylandPicture {
  public:
