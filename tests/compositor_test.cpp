@@ -287,7 +287,13 @@ TEST(SpotsUnderItsErrorBox, ClosesByOkTenTimesOutOfTen) {
     ASSERT_TRUE(run.compositor.WaitUntil(
         [&](const auto& s) { return s.toplevels[static_cast<std::size_t>(box)].destroyed; }, 5000))
         << "round " << round << ": OK left the box up";
-    run.compositor.Configure(0, 800, 600);
+    // Drawn at its size again before the next round: sizes that come together are drawn at
+    // the newest only, and a box is shown once until a size fits again.
+    const std::uint32_t fits = run.compositor.Configure(0, 800, 600);
+    ASSERT_TRUE(run.compositor.WaitUntil([&](const auto& s) {
+      return !s.toplevels[0].commits.empty() && s.toplevels[0].commits.back().acked == fits;
+    })) << "round "
+        << round << ": not drawn at 800 by 600 again";
     run.compositor.PointerEnter(0, 400, 300);
   }
   EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();

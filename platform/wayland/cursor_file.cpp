@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/wayland/cursor_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -26,15 +28,20 @@ bool Word(std::string_view file, std::size_t at, std::uint32_t& out) {
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
   std::string text;
   char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLargestFile) return std::nullopt;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() + static_cast<std::size_t>(n) > kLargestFile) {
+      close(fd);
+      if (n == 0) return text;
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
   }
-  return text;
 }
 
 // The themes an index.theme names after "Inherits=", in order.

@@ -2,6 +2,7 @@
 // The seat: the pointer and its picture, the keyboard and its repeat, routed to the window
 // they are over or focused on. The seat and its devices may come and go.
 #include <linux/input-event-codes.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -373,6 +374,8 @@ void CompileKeymap(TWaylandBackend& b) {
   }
   const auto& m = b.modifiers;
   b.keys.Modifiers(m[0], m[1], m[2], m[3]);
+  // Compiling a keymap takes far more memory than the keymap keeps: what it freed goes back.
+  malloc_trim(0);
 }
 
 void TakeRepeat(TWaylandBackend& b) {

@@ -89,6 +89,7 @@ struct TestCompositor::Impl {
   ScratchFolder folder{"test-compositor"};
   std::string socket_name = "spots-test-compositor";
   wl_display* display = nullptr;
+  wl_protocol_logger* logger = nullptr;
   wl_event_loop* loop = nullptr;
   std::thread thread;
   bool stop = false;
@@ -505,7 +506,7 @@ struct TestCompositor::Impl {
     }
     loop = wl_display_get_event_loop(display);
     // wl_shm is libwayland's own: its requests are counted as they pass.
-    wl_display_add_protocol_logger(
+    logger = wl_display_add_protocol_logger(
         display,
         [](void* data, wl_protocol_logger_type type, const wl_protocol_logger_message* m) {
           if (type == WL_PROTOCOL_LOGGER_REQUEST &&
@@ -583,6 +584,7 @@ TestCompositor::~TestCompositor() {
   }
   impl_->thread.join();
   wl_display_destroy_clients(impl_->display);
+  if (impl_->logger != nullptr) wl_protocol_logger_destroy(impl_->logger);
   wl_display_destroy(impl_->display);
 }
 
