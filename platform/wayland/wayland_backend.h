@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // All of the Wayland platform's state, in one struct, and what its parts do with it, a file
-// each: the scale of outputs and windows (wayland_scale.cpp), the seat's pointer, keyboard
-// and cursor (wayland_seat.cpp), the toplevels and their configures (wayland_toplevel.cpp),
-// the connection and its globals (wayland_connection.cpp), and the two windows' platforms
-// (wayland_platform.cpp). Every listener's data is the backend, an output or a toplevel.
+// each: the scale of outputs and windows (wayland_scale.cpp), the seat's pointer, keyboard,
+// touch and cursor (wayland_seat.cpp; the cursor's file in cursor_file.cpp), the toplevels and
+// their configures (wayland_toplevel.cpp), the connection and its globals (wayland_connection.cpp),
+// and the two windows' platforms (wayland_platform.cpp). Every listener's data is the backend, an
+// output or a toplevel.
 #pragma once
 
 #include <wayland-client.h>
