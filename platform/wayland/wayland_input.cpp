@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/wayland/wayland_input.h"
 
+#include <dlfcn.h>
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "platform/key_names.h"
 #include "ui/virtual_keys.h"
@@ -106,8 +109,8 @@ void TWaylandTouches::Forget(const TWaylandToplevel* window) {
 }
 
 namespace {
+
 void Quiet(xkb_context*, xkb_log_level, const char*, va_list) {}
-}  // namespace
 
 // The keys a form acts on, by the symbol they type: digits, letters, the keypad's digits,
 // function keys and a few others; 0 for the rest.
@@ -135,97 +138,185 @@ std::uint16_t KeyOfSymbol(xkb_keysym_t sym) {
   }
 }
 
+// libxkbcommon, loaded to compile a keymap and let go of once the keymap's table is made:
+// between keymaps the program needs neither the library nor the compiled keymap, some 600 kB.
+class XkbLibrary {
+ public:
+  XkbLibrary() : handle_(dlopen("libxkbcommon.so.0", RTLD_NOW | RTLD_LOCAL)) {
+    if (handle_ == nullptr) return;
+    ok_ = Get(context_new, "xkb_context_new") && Get(context_unref, "xkb_context_unref") &&
+          Get(set_log_fn, "xkb_context_set_log_fn") &&
+          Get(from_string, "xkb_keymap_new_from_string") &&
+          Get(from_names, "xkb_keymap_new_from_names") && Get(keymap_unref, "xkb_keymap_unref") &&
+          Get(min_keycode, "xkb_keymap_min_keycode") &&
+          Get(max_keycode, "xkb_keymap_max_keycode") && Get(key_name, "xkb_keymap_key_get_name") &&
+          Get(key_repeats, "xkb_keymap_key_repeats") &&
+          Get(layouts_for_key, "xkb_keymap_num_layouts_for_key") &&
+          Get(syms_by_level, "xkb_keymap_key_get_syms_by_level") &&
+          Get(mod_index, "xkb_keymap_mod_get_index");
+  }
+  ~XkbLibrary() {
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+  XkbLibrary(const XkbLibrary&) = delete;
+  XkbLibrary& operator=(const XkbLibrary&) = delete;
+  bool Ok() const { return ok_; }
+
+  decltype(&xkb_context_new) context_new = nullptr;
+  decltype(&xkb_context_unref) context_unref = nullptr;
+  decltype(&xkb_context_set_log_fn) set_log_fn = nullptr;
+  decltype(&xkb_keymap_new_from_string) from_string = nullptr;
+  decltype(&xkb_keymap_new_from_names) from_names = nullptr;
+  decltype(&xkb_keymap_unref) keymap_unref = nullptr;
+  decltype(&xkb_keymap_min_keycode) min_keycode = nullptr;
+  decltype(&xkb_keymap_max_keycode) max_keycode = nullptr;
+  decltype(&xkb_keymap_key_get_name) key_name = nullptr;
+  decltype(&xkb_keymap_key_repeats) key_repeats = nullptr;
+  decltype(&xkb_keymap_num_layouts_for_key) layouts_for_key = nullptr;
+  decltype(&xkb_keymap_key_get_syms_by_level) syms_by_level = nullptr;
+  decltype(&xkb_keymap_mod_get_index) mod_index = nullptr;
+
+ private:
+  template <class F>
+  bool Get(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(handle_, name));
+    return f != nullptr;
+  }
+  void* handle_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+// What the program keeps of a keymap: each key's name, the symbol of its first level in
+// each layout, whether it repeats; and the modifiers' masks.
 struct TWaylandKeyboard::Xkb {
-  xkb_context* context = nullptr;
-  xkb_keymap* keymap = nullptr;
-  xkb_state* state = nullptr;
-  ~Xkb() {
-    Drop();
-    if (context != nullptr) xkb_context_unref(context);
-  }
-  void Drop() {
-    if (state != nullptr) xkb_state_unref(state);
-    if (keymap != nullptr) xkb_keymap_unref(keymap);
-    state = nullptr;
-    keymap = nullptr;
-  }
-  bool Take(xkb_keymap* map) {
-    Drop();
-    if (map == nullptr) return false;
-    state = xkb_state_new(map);
-    if (state == nullptr) {
-      xkb_keymap_unref(map);
-      return false;
+  struct Key {
+    std::string name;
+    std::vector<xkb_keysym_t> syms;  // by layout
+    bool repeats = false;
+  };
+  bool loaded = false;
+  xkb_keycode_t min = 0;
+  std::vector<Key> keys;
+  std::uint32_t shift = 0, ctrl = 0, alt = 0, num = 0;  // masks
+  std::uint32_t mods = 0, group = 0;                    // as the compositor said them
+
+  // Makes the table of a compiled keymap, with a library that can read it.
+  void Take(const XkbLibrary& x, xkb_keymap* map) {
+    *this = {};
+    if (map == nullptr) return;
+    min = x.min_keycode(map);
+    // wl_keyboard sends evdev's codes, none beyond KEY_MAX: a keymap's keys beyond it can
+    // never be pressed, however many it declares.
+    const xkb_keycode_t max = std::min<xkb_keycode_t>(x.max_keycode(map), KEY_MAX + 8);
+    for (xkb_keycode_t code = min; code <= max && code >= min; ++code) {
+      Key key;
+      if (const char* name = x.key_name(map, code)) key.name = name;
+      key.repeats = x.key_repeats(map, code) != 0;
+      for (xkb_layout_index_t l = 0; l < x.layouts_for_key(map, code); ++l) {
+        const xkb_keysym_t* syms = nullptr;
+        key.syms.push_back(x.syms_by_level(map, code, l, 0, &syms) > 0 ? syms[0] : 0);
+      }
+      keys.push_back(std::move(key));
     }
-    keymap = map;
-    return true;
+    const auto mask = [&](const char* name) {
+      const xkb_mod_index_t i = x.mod_index(map, name);
+      return i < 32 ? 1u << i : 0u;
+    };
+    shift = mask(XKB_MOD_NAME_SHIFT);
+    ctrl = mask(XKB_MOD_NAME_CTRL);
+    alt = mask(XKB_MOD_NAME_ALT);
+    num = mask(XKB_MOD_NAME_NUM);
+    loaded = true;
+    x.keymap_unref(map);
   }
-  bool Active(const char* modifier) const {
-    return state != nullptr &&
-           xkb_state_mod_name_is_active(state, modifier, XKB_STATE_MODS_EFFECTIVE) > 0;
+  const Key* Of(std::uint32_t code) const {
+    // xkb counts evdev's codes from 8, as X does.
+    const std::uint64_t keycode = static_cast<std::uint64_t>(code) + 8;
+    if (!loaded || keycode < min || keycode - min >= keys.size()) return nullptr;
+    return &keys[static_cast<std::size_t>(keycode - min)];
   }
 };
 
-TWaylandKeyboard::TWaylandKeyboard() : xkb_(std::make_unique<Xkb>()) {
-  // No include paths of the environment's: the keymap comes whole from the compositor.
-  xkb_->context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
-  // A keymap that does not compile is no keymap, said in no lines of xkb's own.
-  if (xkb_->context != nullptr) xkb_context_set_log_fn(xkb_->context, Quiet);
-}
+TWaylandKeyboard::TWaylandKeyboard() : xkb_(std::make_unique<Xkb>()) {}
 
 TWaylandKeyboard::~TWaylandKeyboard() = default;
 
+namespace {
+
+// A context that reads nothing of the environment's (the keymap comes whole from the
+// compositor) and says nothing (a keymap that does not compile is no keymap).
+xkb_context* Context(const XkbLibrary& x) {
+  xkb_context* context = x.context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+  if (context != nullptr) x.set_log_fn(context, Quiet);
+  return context;
+}
+
+}  // namespace
+
 bool TWaylandKeyboard::Load(std::string_view text) {
-  if (xkb_->context == nullptr) return false;
+  xkb_->Take({}, nullptr);
+  const XkbLibrary x;
+  if (!x.Ok()) return false;
+  xkb_context* context = Context(x);
+  if (context == nullptr) return false;
   // The text ends at its first NUL, which the compositor sends within the size it gives.
   const std::string keymap(text.substr(0, text.find('\0')));
-  return xkb_->Take(xkb_keymap_new_from_string(
-      xkb_->context, keymap.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  xkb_->Take(x, x.from_string(context, keymap.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                              XKB_KEYMAP_COMPILE_NO_FLAGS));
+  x.context_unref(context);
+  return xkb_->loaded;
 }
 
 bool TWaylandKeyboard::LoadNames(const char* layout, const char* variant) {
-  if (xkb_->context == nullptr) return false;
+  xkb_->Take({}, nullptr);
+  const XkbLibrary x;
+  if (!x.Ok()) return false;
+  xkb_context* context = x.context_new(XKB_CONTEXT_NO_FLAGS);
+  if (context == nullptr) return false;
+  x.set_log_fn(context, Quiet);
   const xkb_rule_names names{
       .rules = nullptr, .model = nullptr, .layout = layout, .variant = variant, .options = nullptr};
-  return xkb_->Take(xkb_keymap_new_from_names(xkb_->context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  xkb_->Take(x, x.from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  x.context_unref(context);
+  return xkb_->loaded;
 }
 
 bool TWaylandKeyboard::Loaded() const {
-  return xkb_->state != nullptr;
+  return xkb_->loaded;
 }
 
 void TWaylandKeyboard::Modifiers(std::uint32_t depressed, std::uint32_t latched,
                                  std::uint32_t locked, std::uint32_t group) {
-  if (xkb_->state != nullptr)
-    xkb_state_update_mask(xkb_->state, depressed, latched, locked, 0, 0, group);
+  // What is held, latched or locked is in effect, as xkb's effective modifiers are.
+  xkb_->mods = depressed | latched | locked;
+  xkb_->group = group;
 }
 
 TShiftState TWaylandKeyboard::Shift() const {
   TShiftState shift = 0;
-  if (xkb_->Active(XKB_MOD_NAME_SHIFT)) shift |= ssShift;
-  if (xkb_->Active(XKB_MOD_NAME_ALT)) shift |= ssAlt;
-  if (xkb_->Active(XKB_MOD_NAME_CTRL)) shift |= ssCtrl;
+  if (!xkb_->loaded) return shift;
+  if ((xkb_->mods & xkb_->shift) != 0) shift |= ssShift;
+  if ((xkb_->mods & xkb_->alt) != 0) shift |= ssAlt;
+  if ((xkb_->mods & xkb_->ctrl) != 0) shift |= ssCtrl;
   return shift;
 }
 
 std::optional<TWindowEvent> TWaylandKeyboard::Key(std::uint32_t code) const {
-  if (xkb_->keymap == nullptr) return std::nullopt;
-  // xkb counts evdev's codes from 8, as X does.
-  const xkb_keycode_t keycode = code + 8;
-  if (keycode < xkb_keymap_min_keycode(xkb_->keymap) ||
-      keycode > xkb_keymap_max_keycode(xkb_->keymap))
-    return std::nullopt;
-  const char* name = xkb_keymap_key_get_name(xkb_->keymap, keycode);
-  if (name == nullptr) return std::nullopt;
-  std::uint16_t key = VirtualKeyFromKeyName(name, xkb_->Active(XKB_MOD_NAME_NUM));
+  const Xkb::Key* k = xkb_->Of(code);
+  if (k == nullptr || k->name.empty()) return std::nullopt;
+  std::uint16_t key = VirtualKeyFromKeyName(k->name, (xkb_->mods & xkb_->num) != 0);
   // A virtual keyboard (an on-screen one, a remote desktop, wtype) names its keys as it
-  // likes, by no place: such a key is what it types.
-  if (key == 0) key = KeyOfSymbol(xkb_state_key_get_one_sym(xkb_->state, keycode));
+  // likes, by no place: such a key is what it types, in the layout in use (a layout beyond
+  // the key's wraps around, as xkb's does).
+  if (key == 0 && !k->syms.empty()) key = KeyOfSymbol(k->syms[xkb_->group % k->syms.size()]);
   return TWindowEvent{.kind = TWindowEvent::KeyDown, .shift = Shift(), .key = key};
 }
 
 bool TWaylandKeyboard::Repeats(std::uint32_t code) const {
-  return xkb_->keymap != nullptr && xkb_keymap_key_repeats(xkb_->keymap, code + 8) != 0;
+  const Xkb::Key* k = xkb_->Of(code);
+  return k != nullptr && k->repeats;
 }
 
 void TKeyRepeat::Set(std::int32_t rate, std::int32_t delay) {
