@@ -219,6 +219,34 @@ INSTANTIATE_TEST_SUITE_P(
                       KeymapCase{"AnEmptyFileOfAPage", "", 4096}, KeymapCase{"Empty", "", 0}),
     [](const auto& info) { return std::string(info.param.why); });
 
+// A keymap may declare keycodes far beyond any that wl_keyboard can send, where libxkbcommon
+// would abort making room for them all: it is refused as any bad keymap is, in one line, and
+// the program runs on.
+TEST(SpotsWithAKeymapOfFarKeycodes, RefusesItAndRunsOn) {
+  TestCompositorOptions o = Sized(640, 480);
+  o.keymap =
+      "xkb_keymap {\n"
+      "xkb_keycodes \"k\" { minimum = 8; maximum = 4000000000; <AE01> = 10; <FAR> = 3999999999; "
+      "};\n"
+      "xkb_types \"t\" { type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; }; "
+      "};\n"
+      "xkb_compatibility \"c\" { };\n"
+      "xkb_symbols \"s\" { key <AE01> { [ 1 ] }; key <FAR> { [ 2 ] }; };\n"
+      "};\n";
+  Session run(o);
+  ASSERT_TRUE(run.compositor.Ok());
+  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
+  run.compositor.KeyboardEnter(0);
+  run.compositor.Key(KEY_1, true);
+  run.compositor.Key(KEY_1, false);
+  run.compositor.Click(0, 300, 300, BTN_LEFT);
+  ASSERT_TRUE(run.WaitForPixel(250, 300, kHalf)) << "a click places a spot; " << run.spots.Errors();
+  const auto lines = run.spots.ErrorLines();
+  ASSERT_EQ(lines.size(), 1u) << run.spots.Errors();
+  EXPECT_NE(lines[0].find("keymap"), std::string::npos) << lines[0];
+  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
+}
+
 // --- The box ---
 
 // While the error box is up, the main window's clicks and keys are dropped, not kept for

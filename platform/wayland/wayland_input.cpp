@@ -245,6 +245,32 @@ TWaylandKeyboard::~TWaylandKeyboard() = default;
 
 namespace {
 
+// Whether every number the keymap's keycodes section gives (its minimum, maximum and each
+// key's code) is one a key can have: libxkbcommon makes room for every code up to the
+// largest and aborts where that is beyond what it can count, so such a keymap is refused
+// before it is compiled. wl_keyboard's codes are evdev's, below KEY_MAX.
+bool KeycodesWithinReach(std::string_view text) {
+  const std::size_t section = text.find("xkb_keycodes");
+  if (section == std::string_view::npos) return true;
+  const std::size_t open = text.find('{', section);
+  const std::size_t close = text.find("};", open);
+  if (open == std::string_view::npos) return true;
+  const std::string_view codes =
+      text.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open);
+  constexpr unsigned long long kLargest = 0xfff;  // xkb's own bound in its later versions
+  for (std::size_t at = codes.find('='); at != std::string_view::npos;
+       at = codes.find('=', at + 1)) {
+    std::size_t digit = at + 1;
+    while (digit < codes.size() && (codes[digit] == ' ' || codes[digit] == '\t')) ++digit;
+    unsigned long long value = 0;
+    for (; digit < codes.size() && codes[digit] >= '0' && codes[digit] <= '9'; ++digit) {
+      value = value * 10 + static_cast<unsigned>(codes[digit] - '0');
+      if (value > kLargest) return false;
+    }
+  }
+  return true;
+}
+
 // A context that reads nothing of the environment's (the keymap comes whole from the
 // compositor) and says nothing (a keymap that does not compile is no keymap).
 xkb_context* Context(const XkbLibrary& x) {
@@ -263,6 +289,10 @@ bool TWaylandKeyboard::Load(std::string_view text) {
   if (context == nullptr) return false;
   // The text ends at its first NUL, which the compositor sends within the size it gives.
   const std::string keymap(text.substr(0, text.find('\0')));
+  if (!KeycodesWithinReach(keymap)) {
+    x.context_unref(context);
+    return false;
+  }
   xkb_->Take(x, x.from_string(context, keymap.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
                               XKB_KEYMAP_COMPILE_NO_FLAGS));
   x.context_unref(context);
