@@ -16,21 +16,14 @@ void TEventQueue::Push(const TWindowEvent& event) {
   if (!held_) {
     // A backlog of sizes (a compositor resizing on and on) is drawn at the newest only: a
     // size replaces the one still waiting, in its place, and a paint after it adds nothing.
-    if (event.kind == TWindowEvent::Resize || event.kind == TWindowEvent::Paint) {
-      const auto size = std::find_if(events_.rbegin(), events_.rend(), [](const TWindowEvent& e) {
-        return e.kind == TWindowEvent::Resize;
-      });
-      if (size != events_.rend()) {
-        if (event.kind == TWindowEvent::Resize) {
-          *size = event;
-          return;
-        }
-        if (std::any_of(events_.rbegin(), size,
-                        [](const TWindowEvent& e) { return e.kind == TWindowEvent::Paint; }))
-          return;
-      }
+    // Where the waiting size is, is kept, so that no push searches the queue.
+    const bool size_waiting = has_size_ && size_at_ >= popped_;
+    if (event.kind == TWindowEvent::Resize && size_waiting) {
+      events_[static_cast<std::size_t>(size_at_ - popped_)] = event;
+      return;
     }
-    events_.push_back(event);
+    if (event.kind == TWindowEvent::Paint && size_waiting && paint_after_size_) return;
+    Append(event);
     return;
   }
   if (IsInput(event.kind)) return;
@@ -39,15 +32,28 @@ void TEventQueue::Push(const TWindowEvent& event) {
   const auto same = std::find_if(events_.begin(), events_.end(),
                                  [&](const TWindowEvent& e) { return e.kind == event.kind; });
   if (same == events_.end()) {
-    events_.push_back(event);
+    Append(event);
   } else if (event.kind == TWindowEvent::Resize || event.kind == TWindowEvent::Move) {
     *same = event;
   }
+}
+
+void TEventQueue::Append(const TWindowEvent& event) {
+  if (event.kind == TWindowEvent::Resize) {
+    has_size_ = true;
+    size_at_ = pushed_;
+    paint_after_size_ = false;
+  } else if (event.kind == TWindowEvent::Paint && has_size_ && size_at_ >= popped_) {
+    paint_after_size_ = true;
+  }
+  events_.push_back(event);
+  ++pushed_;
 }
 
 bool TEventQueue::Pop(TWindowEvent& event) {
   if (events_.empty()) return false;
   event = events_.front();
   events_.pop_front();
+  ++popped_;
   return true;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "ui/window_event.h"
@@ -21,13 +22,22 @@ class TEventQueue {
   bool Pop(TWindowEvent& event);
   bool Empty() const { return events_.empty(); }
   std::size_t Size() const { return events_.size(); }
-  void Clear() { events_.clear(); }
+  void Clear() {
+    events_.clear();
+    popped_ = pushed_;
+  }
 
   // Whether a box is up over the window.
   void Hold(bool held) { held_ = held; }
   bool Held() const { return held_; }
 
  private:
+  void Append(const TWindowEvent& event);
+
   std::deque<TWindowEvent> events_;
   bool held_ = false;
+  // Events counted as they are pushed and popped: the last size pushed is the `size_at_`th,
+  // waiting while not popped yet.
+  std::uint64_t pushed_ = 0, popped_ = 0, size_at_ = 0;
+  bool has_size_ = false, paint_after_size_ = false;
 };
