@@ -172,6 +172,14 @@ TEST(SpotsWithAKeyHeld, RepeatsUntilItsRelease) {
   }
 }
 
+constexpr const char* kFarKeycodes =
+    "xkb_keymap {\n"
+    "xkb_keycodes \"k\" { minimum = 8; maximum = 4000000000; <AE01> = 10; <FAR> = 3999999999; };\n"
+    "xkb_types \"t\" { type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; }; };\n"
+    "xkb_compatibility \"c\" { };\n"
+    "xkb_symbols \"s\" { key <AE01> { [ 1 ] }; key <FAR> { [ 2 ] }; };\n"
+    "};\n";
+
 struct KeymapCase {
   const char* why;
   std::string text;
@@ -216,36 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // A page of text without its NUL: the rest of what it claims is no file.
                       KeymapCase{"ShorterThanItSays", std::string(4096, ' '), 1 << 20},
                       KeymapCase{"TwiceItsFile", std::string(4096, ' '), 8192},
-                      KeymapCase{"AnEmptyFileOfAPage", "", 4096}, KeymapCase{"Empty", "", 0}),
+                      KeymapCase{"AnEmptyFileOfAPage", "", 4096}, KeymapCase{"Empty", "", 0},
+                      // Keycodes beyond any that wl_keyboard can send, where libxkbcommon
+                      // would abort making room for them all.
+                      KeymapCase{"KeycodesBeyondAnyKeys", kFarKeycodes, 0}),
     [](const auto& info) { return std::string(info.param.why); });
-
-// A keymap may declare keycodes far beyond any that wl_keyboard can send, where libxkbcommon
-// would abort making room for them all: it is refused as any bad keymap is, in one line, and
-// the program runs on.
-TEST(SpotsWithAKeymapOfFarKeycodes, RefusesItAndRunsOn) {
-  TestCompositorOptions o = Sized(640, 480);
-  o.keymap =
-      "xkb_keymap {\n"
-      "xkb_keycodes \"k\" { minimum = 8; maximum = 4000000000; <AE01> = 10; <FAR> = 3999999999; "
-      "};\n"
-      "xkb_types \"t\" { type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; }; "
-      "};\n"
-      "xkb_compatibility \"c\" { };\n"
-      "xkb_symbols \"s\" { key <AE01> { [ 1 ] }; key <FAR> { [ 2 ] }; };\n"
-      "};\n";
-  Session run(o);
-  ASSERT_TRUE(run.compositor.Ok());
-  ASSERT_TRUE(run.WaitForPanel()) << run.spots.Errors();
-  run.compositor.KeyboardEnter(0);
-  run.compositor.Key(KEY_1, true);
-  run.compositor.Key(KEY_1, false);
-  run.compositor.Click(0, 300, 300, BTN_LEFT);
-  ASSERT_TRUE(run.WaitForPixel(250, 300, kHalf)) << "a click places a spot; " << run.spots.Errors();
-  const auto lines = run.spots.ErrorLines();
-  ASSERT_EQ(lines.size(), 1u) << run.spots.Errors();
-  EXPECT_NE(lines[0].find("keymap"), std::string::npos) << lines[0];
-  EXPECT_TRUE(run.spots.Process().Running()) << run.spots.Errors();
-}
 
 // --- The box ---
 

@@ -202,7 +202,7 @@ struct TWaylandKeyboard::Xkb {
   std::uint32_t shift = 0, ctrl = 0, alt = 0, num = 0;  // masks
   std::uint32_t mods = 0, group = 0;                    // as the compositor said them
 
-  // Makes the table of a compiled keymap, with a library that can read it.
+  // Makes the table of a compiled keymap, with the library that compiled it.
   void Take(const XkbLibrary& x, xkb_keymap* map) {
     *this = {};
     if (map == nullptr) return;
@@ -281,8 +281,12 @@ xkb_context* Context(const XkbLibrary& x) {
 
 }  // namespace
 
+void TWaylandKeyboard::Clear() {
+  *xkb_ = {};
+}
+
 bool TWaylandKeyboard::Load(std::string_view text) {
-  xkb_->Take({}, nullptr);
+  Clear();
   const XkbLibrary x;
   if (!x.Ok()) return false;
   xkb_context* context = Context(x);
@@ -300,7 +304,7 @@ bool TWaylandKeyboard::Load(std::string_view text) {
 }
 
 bool TWaylandKeyboard::LoadNames(const char* layout, const char* variant) {
-  xkb_->Take({}, nullptr);
+  Clear();
   const XkbLibrary x;
   if (!x.Ok()) return false;
   xkb_context* context = x.context_new(XKB_CONTEXT_NO_FLAGS);

@@ -88,6 +88,8 @@ class TWaylandKeyboard {
   bool Load(std::string_view text);
   // Takes a keymap of xkb's rules, layout and variant (for tests; empty: the defaults).
   bool LoadNames(const char* layout, const char* variant = "");
+  // No keymap from now on: the keys do nothing until the next.
+  void Clear();
   bool Loaded() const;
   // The modifiers and group as the compositor reports them.
   void Modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,

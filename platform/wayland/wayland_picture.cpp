@@ -124,26 +124,24 @@ bool TWaylandPicture::MakeSecond() {
 }
 
 std::vector<TRect> DamageBoxes(const TChanges& changes) {
-  std::vector<TRect> boxes;
-  for (const TRect& box : changes.Drawn.Boxes()) boxes.push_back(box);
-  for (const TRect& box : changes.Blacked.Boxes()) boxes.push_back(box);
   const auto area = [](const TRect& r) {
     return static_cast<long long>(r.Width()) * static_cast<long long>(r.Height());
   };
-  // Joined while a pair is found whose union adds at most a small square's pixels.
+  // Each box joins the first one told already whose union with it adds at most a small
+  // square's pixels; one pass, so that a clear's many boxes cost no more than a look each.
   constexpr long long kSlack = 64 * 64;
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
-      for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
-        const TRect both = Union(boxes[i], boxes[j]);
-        if (area(both) > area(boxes[i]) + area(boxes[j]) + kSlack) continue;
-        boxes[i] = both;
-        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-        joined = true;
+  std::vector<TRect> told;
+  const auto tell = [&](const TRect& box) {
+    for (TRect& t : told)
+      if (const TRect both = Union(t, box); area(both) <= area(t) + area(box) + kSlack) {
+        t = both;
+        return;
       }
-  }
-  return boxes;
+    told.push_back(box);
+  };
+  for (const TRect& box : changes.Drawn.Boxes()) tell(box);
+  for (const TRect& box : changes.Blacked.Boxes()) tell(box);
+  return told;
 }
 
 bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool damage_buffer,

@@ -186,7 +186,7 @@ void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std
   std::string text;
   const char* fault = ReadKeymap(format, fd, size, text);
   close(fd);
-  s.keys.Load({});
+  s.keys.Clear();
   s.keymap_text.reset();
   if (fault != nullptr)
     SayKeymapFault(fault);
@@ -295,32 +295,34 @@ const wl_touch_listener kTouchListener = [] {
 
 // The seat, which may come and go, and its devices with it.
 
+namespace {
+
+// A device of the seat let go of: by its release request where the seat's version has
+// one, else on this side alone.
+template <class Device>
+void LetGo(Device*& device, std::uint32_t seat_version, std::uint32_t release_since,
+           void (*release)(Device*), void (*destroy)(Device*)) {
+  if (device == nullptr) return;
+  (seat_version >= release_since ? release : destroy)(device);
+  device = nullptr;
+}
+
+}  // namespace
+
 void DropPointer(TWaylandBackend& s) {
-  if (s.pointer == nullptr) return;
-  if (s.seat_version >= WL_POINTER_RELEASE_SINCE_VERSION)
-    wl_pointer_release(s.pointer);
-  else
-    wl_pointer_destroy(s.pointer);
-  s.pointer = nullptr;
+  LetGo(s.pointer, s.seat_version, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release,
+        wl_pointer_destroy);
   s.pointer_focus = nullptr;
 }
 void DropKeyboard(TWaylandBackend& s) {
-  if (s.keyboard == nullptr) return;
-  if (s.seat_version >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
-    wl_keyboard_release(s.keyboard);
-  else
-    wl_keyboard_destroy(s.keyboard);
-  s.keyboard = nullptr;
+  LetGo(s.keyboard, s.seat_version, WL_KEYBOARD_RELEASE_SINCE_VERSION, wl_keyboard_release,
+        wl_keyboard_destroy);
   s.keyboard_focus = nullptr;
   s.repeat.Stop();
 }
 void DropTouch(TWaylandBackend& s) {
-  if (s.touch == nullptr) return;
-  if (s.seat_version >= WL_TOUCH_RELEASE_SINCE_VERSION)
-    wl_touch_release(s.touch);
-  else
-    wl_touch_destroy(s.touch);
-  s.touch = nullptr;
+  LetGo(s.touch, s.seat_version, WL_TOUCH_RELEASE_SINCE_VERSION, wl_touch_release,
+        wl_touch_destroy);
   s.touches.Cancel();
 }
 
