@@ -230,9 +230,7 @@ TEST(SpotsOnTwoWaylandOutputs, DrawsAtTheScaleOfTheOutputItShowsOn) {
   // Both outputs' windows open at the host's corner, X2's 2560 by 1440 over X1's 1280 by
   // 720. Once X2's shell shows its panel, X2's window goes right of X1's.
   const auto shows = [&](int x) {
-    for (int i = 0; i < 1000 && (host.Pixel(x, 5) & 0xFFFFFF) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return (host.Pixel(x, 5) & 0xFFFFFF) != 0;
+    return WaitUntil([&] { return (host.Pixel(x, 5) & 0xFFFFFF) != 0; });
   };
   ASSERT_TRUE(shows(2000)) << ReadFile(runtime + "/weston.log");
   ASSERT_EQ(host.Run("xdotool windowmove $(xwininfo -root -children | awk '/- X2\"/ {print $1}') "
@@ -243,10 +241,21 @@ TEST(SpotsOnTwoWaylandOutputs, DrawsAtTheScaleOfTheOutputItShowsOn) {
   // weston's X11 backend moves its pointer by the host's relative motion: from the corner
   // on, both agree.
   host.Xdotool("mousemove 0 0");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   host.Xdotool("mousemove 2180 700");
+  // Its events on stderr: the pointer's, to see a move arrive.
   SpotsWindow spots(host, "two-outputs",
-                    {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime});
+                    {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime,
+                     "WAYLAND_DEBUG=client"});
+  const auto pointer_events = [&] {
+    const std::string log = spots.Errors();
+    std::size_t n = 0;
+    for (std::size_t at = log.find("] wl_pointer@"); at != std::string::npos;
+         at = log.find("] wl_pointer@", at + 1))
+      if (const std::size_t dot = log.find('.', at);
+          log.compare(dot, 7, ".enter(") == 0 || log.compare(dot, 8, ".motion(") == 0)
+        ++n;
+    return n;
+  };
   // On X2, below its shell's panel; or on X1, where weston moved it already (seen once on
   // a busy machine).
   int top = -1, opened_on = 1280;
@@ -256,10 +265,12 @@ TEST(SpotsOnTwoWaylandOutputs, DrawsAtTheScaleOfTheOutputItShowsOn) {
   ASSERT_GE(top, 0) << "no panel of 30 by 14 on either output; " << spots.Errors();
   EXPECT_EQ(host.Pixel(opened_on + 29, top + 15), kWhite);
   EXPECT_NE(host.Pixel(opened_on + 30, top + 15), kWhite);
+  const std::size_t before = pointer_events();
   ASSERT_EQ(host.Xdotool("mousemove " + std::to_string(opened_on + 500) + " " +
                          std::to_string(top + 400)),
             0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The click once the pointer's move has reached the window.
+  ASSERT_TRUE(WaitUntil([&] { return pointer_events() > before; })) << spots.Errors();
   ASSERT_EQ(host.Xdotool("click 1"), 0);
   // The spot at the window's pixel (500, 400), on the output it then shows on.
   int left = -1, at = -1;

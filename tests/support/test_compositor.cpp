@@ -536,21 +536,20 @@ struct TestCompositor::Impl {
   // Until the clients have read all but a little of what was sent them, or 5 s: a client
   // that reads slowly is not sent more than its socket holds.
   void Flushed() {
-    for (int i = 0; i < 5000; ++i) {
-      {
-        std::lock_guard lock(mutex);
-        bool read = true;
-        wl_client* client = nullptr;
-        wl_client_for_each(client, wl_display_get_client_list(display)) {
-          wl_client_flush(client);
-          int unread = 0;
-          if (ioctl(wl_client_get_fd(client), SIOCOUTQ, &unread) == 0 && unread > 16384)
-            read = false;
-        }
-        if (read) return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ::WaitUntil(
+        [this] {
+          std::lock_guard lock(mutex);
+          bool read = true;
+          wl_client* client = nullptr;
+          wl_client_for_each(client, wl_display_get_client_list(display)) {
+            wl_client_flush(client);
+            int unread = 0;
+            if (ioctl(wl_client_get_fd(client), SIOCOUTQ, &unread) == 0 && unread > 16384)
+              read = false;
+          }
+          return read;
+        },
+        5000, 1000);
   }
 
   // Runs `f` on the compositor's state, then sends what it queued.
