@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // X11's events in the layer's terms, from Xlib's event records alone.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "platform/key_names.h"
+#include "platform/x11/x11_core_keys.h"
 #include "platform/x11/x11_events.h"
 #include "platform/x11/x11_wire.h"
 #include "ui/virtual_keys.h"
@@ -250,6 +254,34 @@ TEST(VirtualKeyFromKeyName, NamesKeysByTheirPlace) {
   EXPECT_EQ(VirtualKeyFromKeyName("KPDL", false), VK_DELETE);
   EXPECT_EQ(VirtualKeyFromKeyName("ESC", false), VK_ESCAPE);
   EXPECT_EQ(VirtualKeyFromKeyName("", false), 0);
+}
+
+// A key named from the core map's symbols, for a connection without XKB.
+TEST(KeyNameOfSymbols, NamesAKeyByTheFirstColumnThatNamesOne) {
+  struct Row {
+    const char* why;
+    std::vector<KeySym> symbols;
+    std::string name;
+  };
+  const Row rows[] = {
+      {"digit", {XK_1, XK_exclam}, "AE01"},
+      {"French digit in the second column", {XK_ampersand, XK_1}, "AE01"},
+      {"zero is the tenth", {XK_0}, "AE10"},
+      {"function key", {XK_F4, NoSymbol, XK_F4}, "FK04"},
+      {"keypad with Num Lock off first", {XK_KP_End, XK_KP_1}, "KP1"},
+      {"keypad's decimal", {XK_KP_Delete, XK_KP_Decimal}, "KPDL"},
+      {"letter where QWERTY has it", {XK_a, XK_A}, "AC01"},
+      {"capital letter alone", {XK_M}, "AB07"},
+      {"Alt", {XK_Alt_L, XK_Meta_L}, "LALT"},
+      {"empty columns before", {NoSymbol, NoSymbol, XK_2}, "AE02"},
+      {"nothing it knows", {XK_eacute, XK_Eacute}, ""},
+      {"no symbols", {}, ""},
+  };
+  for (const Row& row : rows) {
+    const std::array<char, 4> name = KeyNameOfSymbols(row.symbols);
+    EXPECT_EQ(std::string(name.data(), std::find(name.begin(), name.end(), '\0')), row.name)
+        << row.why;
+  }
 }
 
 // The events read off the wire in Xlib's records: who sent them, and the fields the

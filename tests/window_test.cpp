@@ -602,6 +602,46 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SpotsOnAKeyboardLayout,
                            return name;
                          });
 
+// Over ssh -X the client is untrusted and sees no XKB: the keys are known by the core map's
+// symbols, any column of them (French's "& 1" key is the 1), Num Lock and Alt by the core
+// modifier map.
+class SpotsOverAnUntrustedConnection : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SpotsOverAnUntrustedConnection, TheKeysAndAltF4Act) {
+  XSession x(1024, 768, {.with_cookie = true});
+  ASSERT_TRUE(x.Ok());
+  ASSERT_EQ(std::system(("DISPLAY=" + x.Name() + " setxkbmap " + GetParam()).c_str()), 0);
+  TempFile untrusted("untrusted-cookie");
+  ASSERT_TRUE(x.WriteUntrustedCookie(untrusted.Path()));
+  SpotsWindow window(x, "untrusted", {"XAUTHORITY=" + untrusted.Path()});
+  ASSERT_TRUE(window.WaitForPanel()) << window.Errors();
+  ASSERT_EQ(x.Xdotool("mousemove 500 500 click 1"), 0);
+  ASSERT_TRUE(x.WaitForPixel(500, 500, kWhite)) << window.Errors();
+  Display* keyboard = XOpenDisplay(x.Name().c_str());
+  ASSERT_NE(keyboard, nullptr);
+  auto press = [&](std::initializer_list<unsigned> keycodes) {
+    for (unsigned k : keycodes) XTestFakeKeyEvent(keyboard, k, True, 0);
+    for (auto k = std::rbegin(keycodes); k != std::rend(keycodes); ++k)
+      XTestFakeKeyEvent(keyboard, *k, False, 0);
+    XSync(keyboard, False);
+  };
+  // The main row's 1 and 2 (keycodes 10 and 11): red and green off.
+  for (const auto& [keycode, digit_x] : {std::pair{10u, kDigitOneX}, {11u, kDigitTwoX}}) {
+    press({keycode});
+    EXPECT_TRUE(x.WaitForPixel(digit_x, kDigitOneY, kRed)) << "keycode " << keycode;
+  }
+  press({87});  // the keypad's 1 with Num Lock off: nothing
+  press({77});  // Num Lock on
+  press({87});
+  EXPECT_TRUE(x.WaitForPixel(kDigitOneX, kDigitOneY, kBlack)) << "the keypad's 1, red on again";
+  press({64, 70});  // Alt+F4
+  EXPECT_EQ(window.Process().Wait(5000), 0) << window.Errors();
+  XCloseDisplay(keyboard);
+  EXPECT_EQ(window.Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpotsOverAnUntrustedConnection, ::testing::Values("us", "fr"));
+
 class SpotsSignalTest : public SpotsWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SpotsSignalTest, EndsTheProgramWithZero) {

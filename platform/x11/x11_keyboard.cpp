@@ -4,11 +4,16 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <span>
+
+#include "platform/x11/x11_core_keys.h"
 
 namespace {
 
-// The core keyboard map, for a server without XKB: all of it, in one request.
+// The core keyboard map, for a connection without XKB: all of it, in one request.
 struct TCoreMap {
   int min = 0, max = -1, per = 0;
   KeySym* syms = nullptr;
@@ -42,15 +47,22 @@ KeySym SymbolOf(XkbDescPtr xkb, const TCoreMap* core, KeyCode code, int level) {
 TX11Keyboard ReadX11Keyboard(Display* d) {
   TX11Keyboard keyboard;
   XkbDescPtr xkb = XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-  if (xkb != nullptr && XkbGetNames(d, XkbKeyNamesMask, xkb) == Success && xkb->names != nullptr &&
-      xkb->names->keys != nullptr)
+  const bool named = xkb != nullptr && XkbGetNames(d, XkbKeyNamesMask, xkb) == Success &&
+                     xkb->names != nullptr && xkb->names->keys != nullptr;
+  if (named)
     for (int k = xkb->min_key_code; k <= xkb->max_key_code && k < 256; ++k)
       for (std::size_t i = 0; i < 4; ++i)
         keyboard.names[static_cast<std::size_t>(k)][i] = xkb->names->keys[k].name[i];
   keyboard.alt = 0;
   keyboard.num_lock = 0;
   std::unique_ptr<TCoreMap> core;
-  if (xkb == nullptr) core = std::make_unique<TCoreMap>(d);
+  if (xkb == nullptr || !named) core = std::make_unique<TCoreMap>(d);
+  if (!named && core->syms != nullptr && core->per > 0)
+    // Each key named by what it prints: ssh -X's untrusted connections get no XKB at all.
+    for (int k = std::max(core->min, 0); k <= core->max && k < 256; ++k)
+      keyboard.names[static_cast<std::size_t>(k)] = KeyNameOfSymbols(std::span<const KeySym>(
+          core->syms + static_cast<std::ptrdiff_t>(k - core->min) * core->per,
+          static_cast<std::size_t>(core->per)));
   if (XModifierKeymap* map = XGetModifierMapping(d); map != nullptr) {
     for (int modifier = 0; modifier < 8; ++modifier)
       for (int i = 0; i < map->max_keypermod; ++i) {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -342,6 +343,18 @@ XSession::~XSession() {
   EndServer(SIGTERM);
   if (!auth_file_.empty()) std::remove(auth_file_.c_str());
   if (!server_log_.empty()) std::remove(server_log_.c_str());
+}
+
+bool XSession::WriteUntrustedCookie(const std::string& path) {
+  if (auth_file_.empty() || !Ok()) return false;
+  std::error_code error;
+  std::filesystem::copy_file(auth_file_, path, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  if (error) return false;
+  // xauth asks the server through the trusted cookie, then writes the new one over it.
+  const std::string command = "XAUTHORITY='" + path + "' xauth -q -f '" + path + "' generate " +
+                              name_ + " . untrusted timeout 3600 2>/dev/null";
+  return std::system(command.c_str()) == 0;
 }
 
 void XSession::KillServer() {

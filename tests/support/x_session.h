@@ -111,6 +111,9 @@ class XSession {
   std::string EnvDisplay() const { return "DISPLAY=" + name_; }
   // The cookie file of a session `with_cookie`.
   const std::string& AuthFile() const { return auth_file_; }
+  // Writes to `path` a cookie that the server of a session `with_cookie` takes as an
+  // untrusted client's, as ssh -X makes one: such a client sees none of XKB, RandR, MIT-SHM.
+  bool WriteUntrustedCookie(const std::string& path);
   // The window manager started on it, if any ("openbox").
   const std::string& WindowManager() const { return window_manager_; }
 
