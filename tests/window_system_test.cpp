@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "spots_window.h"
 
@@ -376,6 +378,67 @@ TEST(SpotsOnAMonitorUnplugged, MovesOntoTheOneThatRemainsWithoutAWindowManager) 
   const std::string geometry = x.Run("xdotool search --name Form1 getwindowgeometry");
   EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
+
+// Without a window manager the maximised window is its own to keep so: it follows the
+// screen through each change of mode, its spots at their pixels (what a shrink cut off comes
+// back as the screen grows), and a click beyond the old size places a spot.
+TEST(SpotsWithoutAWindowManager, FillsTheScreenThroughEveryModeChange) {
+  XSession x(2560, 1920, {.window_manager = false});
+  ASSERT_TRUE(x.Ok());
+  // Xvfb's screen may shrink from the size it started at and grow back up to it.
+  x.Run("xrandr --output screen --off --fb 1920x1080");
+  ASSERT_EQ(x.Run("xdotool getdisplaygeometry"), "1920 1080\n");
+  SpotsWindow spots(x, "modes");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  ASSERT_EQ(x.Xdotool("mousemove 300 300 click 1"), 0);
+  ASSERT_TRUE(x.WaitForPixel(300, 300, 0xFFFFFF));
+  using Point = std::pair<int, int>;
+  struct Change {
+    int width, height;
+    Point click;               // beyond every size before
+    std::vector<Point> spots;  // shown after it
+  };
+  const Change changes[] = {
+      {2560, 1440, {2300, 1300}, {{300, 300}}},
+      {800, 600, {}, {{300, 300}}},
+      {1920, 1080, {1700, 900}, {{300, 300}}},
+      {1080, 1920, {500, 1700}, {{300, 300}}},
+      {2560, 1440, {}, {{300, 300}, {2300, 1300}, {1700, 900}}},
+  };
+  for (const Change& c : changes) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    x.Run("xrandr --fb " + size);
+    ASSERT_TRUE(WaitUntil([&] {
+      return x.WindowSize("Form1") == std::pair{c.width, c.height};
+    })) << "not "
+        << size << "; " << spots.Errors();
+    if (const auto [cx, cy] = c.click; cx != 0) {
+      x.FakeClick(cx, cy);
+      EXPECT_TRUE(x.WaitForPixel(cx, cy, 0xFFFFFF)) << "a click at " << size;
+    }
+    EXPECT_TRUE(x.WaitForPixel(0, 2, 0xFFFFFF)) << "the panel at " << size;
+    for (const auto& [sx, sy] : c.spots)
+      EXPECT_TRUE(x.WaitForPixel(sx, sy, 0xFFFFFF)) << sx << "," << sy << " at " << size;
+  }
+  EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
+}
+
+// The same through a real mode change of a monitor: Xorg's dummy driver, its one output.
+TEST(SpotsWithoutAWindowManager, FollowsItsMonitorsNewMode) {
+  const TempFile config("dummy.conf");
+  { std::ofstream(config.Path()) << kDummyXorg; }
+  XSession x(1920, 1080, {.window_manager = false, .xorg_config = config.Path()});
+  if (!x.Ok()) GTEST_SKIP() << "no Xorg with the dummy driver here (it needs root)";
+  SpotsWindow spots(x, "dummy-mode");
+  ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
+  x.Run("xrandr --output DUMMY0 --mode 2560x1024");
+  ASSERT_TRUE(WaitUntil([&] {
+    return x.WindowSize("Form1") == std::pair{2560, 1024};
+  })) << spots.Errors();
+  x.FakeClick(2300, 900);
+  EXPECT_TRUE(x.WaitForPixel(2300, 900, 0xFFFFFF)) << "a spot beyond the old mode";
   EXPECT_TRUE(spots.Process().Running()) << spots.Errors();
 }
 

@@ -37,7 +37,9 @@ void Route(TX11Backend& b, XEvent& e) {
     b.screen_width = e.xconfigure.width;
     b.screen_height = e.xconfigure.height;
     if (b.main.x11.window != 0)
-      KeepX11WindowOnAMonitor(b.main.x11, b.screen.atoms.net_supporting_wm_check);
+      KeepX11WindowOnAMonitor(b.main.x11, b.screen.atoms.net_supporting_wm_check,
+                              b.main.form->Properties.WindowState == wsMaximized, b.screen_width,
+                              b.screen_height);
     if (b.box != nullptr && b.box->x11.window != 0) PlaceX11Box(b);
     return;
   }

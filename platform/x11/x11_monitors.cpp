@@ -32,11 +32,9 @@ TRect X11MonitorUnderPointer(Display* d, int screen) {
   return MonitorUnder(monitors, pointer);
 }
 
-std::vector<TRect> X11MonitorsOrScreen(Display* d) {
+std::vector<TRect> X11MonitorsOrScreen(Display* d, int screen_width, int screen_height) {
   std::vector<TRect> monitors = X11Monitors(d);
-  if (monitors.empty())
-    monitors.push_back(
-        {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))});
+  if (monitors.empty()) monitors.push_back({0, 0, screen_width, screen_height});
   return monitors;
 }
 
@@ -64,7 +62,8 @@ bool PlacedByAWindowManager(const TX11Window& w, Atom wm_check) {
 
 }  // namespace
 
-void KeepX11WindowOnAMonitor(const TX11Window& w, Atom wm_check) {
+void KeepX11WindowOnAMonitor(const TX11Window& w, Atom wm_check, bool maximised, int screen_width,
+                             int screen_height) {
   if (PlacedByAWindowManager(w, wm_check)) return;
   Window root = 0;
   int x = 0, y = 0;
@@ -72,7 +71,7 @@ void KeepX11WindowOnAMonitor(const TX11Window& w, Atom wm_check) {
   if (XGetGeometry(w.display, w.window, &root, &x, &y, &width, &height, &border, &depth) == 0)
     return;
   const TPoint centre{x + static_cast<int>(width / 2), y + static_cast<int>(height / 2)};
-  const std::vector<TRect> monitors = X11MonitorsOrScreen(w.display);
+  const std::vector<TRect> monitors = X11MonitorsOrScreen(w.display, screen_width, screen_height);
   // The monitor nearest to it; none is nearer than the one it is on.
   const TRect* nearest = &monitors.front();
   long long best = -1;
@@ -86,7 +85,8 @@ void KeepX11WindowOnAMonitor(const TX11Window& w, Atom wm_check) {
       nearest = &m;
     }
   }
-  if (best == 0) return;  // on a monitor still
+  const TRect now{x, y, x + static_cast<int>(width), y + static_cast<int>(height)};
+  if (best == 0 && (!maximised || now == *nearest)) return;  // where it belongs still
   // Onto the nearest, all of it, as at start.
   XMoveResizeWindow(w.display, w.window, nearest->Left, nearest->Top,
                     static_cast<unsigned>(nearest->Width()),

@@ -24,11 +24,15 @@ inline TRect MonitorUnder(std::span<const TRect> monitors, TPoint p) {
 std::vector<TRect> X11Monitors(Display* d);
 // The monitor under the pointer; empty where the display cannot tell.
 TRect X11MonitorUnderPointer(Display* d, int screen);
-// The screen's monitors, else the whole screen as one.
-std::vector<TRect> X11MonitorsOrScreen(Display* d);
+// The screen's monitors, else the whole screen as one, of the size the server last said
+// (Xlib's own figure of it follows no change that the program reads itself).
+std::vector<TRect> X11MonitorsOrScreen(Display* d, int screen_width, int screen_height);
 
-// Where no window manager places the window (none says so, and none has framed it), moves
-// the window onto a monitor when it lies on none any more (a monitor unplugged): the one
-// nearest to it, all of it, as at start. Where one does, that is its to decide.
-// `wm_check` is the atom _NET_SUPPORTING_WM_CHECK.
-void KeepX11WindowOnAMonitor(const TX11Window& w, Atom wm_check);
+// Where no window manager places the window (none says so, and none has framed it), keeps
+// the window on a monitor when the screen changes under it: a maximised window fills the
+// monitor it is on, whatever its new size or turn; another moves only where it lies on no
+// monitor any more (a monitor unplugged). A window on no monitor goes to the nearest one, all
+// of it, as at start. Where a window manager places it, that is its to decide.
+// `wm_check` is the atom _NET_SUPPORTING_WM_CHECK; the screen's size is its new one.
+void KeepX11WindowOnAMonitor(const TX11Window& w, Atom wm_check, bool maximised, int screen_width,
+                             int screen_height);
