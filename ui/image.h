@@ -37,8 +37,16 @@ class TPixelImage {
   int Height() const { return height_; }
   TRect Bounds() const { return {0, 0, width_, height_}; }
 
-  TPixel* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
-  const TPixel* Row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+  // An image is held in memory from the first row asked for: one black all through costs
+  // nothing until then (a form's image before its window has a size, say).
+  TPixel* Row(int y) {
+    if (pixels_ == nullptr) Hold();
+    return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+  }
+  const TPixel* Row(int y) const {
+    if (pixels_ == nullptr) Hold();
+    return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+  }
 
   // Owned pixels of a new size; what fits is kept at the same place, new area is black.
   void Resize(int width, int height);
@@ -51,9 +59,12 @@ class TPixelImage {
  private:
   // Copies what fits of the content into dst; with `black_rest`, blacks the rest of it.
   void CopyInto(TPixel* dst, int width, int height, int pitch, bool black_rest) const;
+  // Owns the black pixels of an image not yet held.
+  void Hold() const;
 
-  std::vector<TPixel> owned_;
-  TPixel* pixels_ = nullptr;
+  // Not yet held (nullptr) is black all through: holding it changes nothing that shows.
+  mutable std::vector<TPixel> owned_;
+  mutable TPixel* pixels_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   int pitch_ = 0;
