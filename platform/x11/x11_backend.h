@@ -56,7 +56,8 @@ struct TX11Backend {
   int screen_width = 0, screen_height = 0;  // as the server last said
   TX11Errors errors;
   TX11Keyboard keyboard;
-  // Read at the first key, not at start: no frame waits for the keyboard's description.
+  // Read at the first idle moment after the first frame (or at an earlier key or click),
+  // not at start: no frame waits for the keyboard's description, and no first click.
   bool keyboard_read = false;
   int xkb_event = -1;  // XKB's event type, where the server has XKB
   TX11FormWindow main;
@@ -75,6 +76,12 @@ bool NextX11Event(TX11Backend& b, TX11FormWindow& w, TWindowEvent& event);
 bool WaitForX11(TX11Backend& b, int ms);
 // Shows the changes on the window.
 void ShowOnX11(TX11FormWindow& w, const TChanges& changes);
+// Reads the keyboard's description where it has not been read since it last changed.
+void ReadKeyboardOnce(TX11Backend& b);
+// The platform's timer: the keyboard's reading, due once the first frame is out, and the
+// bands of black around the main window's first frame.
+std::uint64_t X11TimerDue(const TX11Backend& b);
+void RunX11Timer(TX11Backend& b, std::uint64_t now);
 // When the window's next band of black around its first frame is due; 0: none is.
 std::uint64_t BandDue(const TX11FormWindow& w);
 // Shows that band, where one is due.

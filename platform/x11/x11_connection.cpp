@@ -81,10 +81,7 @@ void Route(TX11Backend& b, XEvent& e) {
     default:
       break;
   }
-  if (!b.keyboard_read && !w->pending.Held() && (e.type == KeyPress || e.type == ButtonPress)) {
-    b.keyboard_read = true;
-    b.keyboard = ReadX11Keyboard(d);
-  }
+  if (!w->pending.Held() && (e.type == KeyPress || e.type == ButtonPress)) ReadKeyboardOnce(b);
   for (TWindowEvent event : TranslateX11Event(e, b.keyboard, w->input)) {
     if (event.kind == TWindowEvent::Move && !e.xconfigure.send_event && w->framed) {
       // The position is in the frame's coordinates: the screen's is asked for.
@@ -193,6 +190,23 @@ TPixelSize MapAndWait(TX11Backend& b, TX11FormWindow& w) {
     w.input.height = static_cast<int>(height);
   }
   return {w.input.width, w.input.height};
+}
+
+void ReadKeyboardOnce(TX11Backend& b) {
+  if (b.keyboard_read) return;
+  b.keyboard_read = true;
+  b.keyboard = ReadX11Keyboard(b.screen.display);
+}
+
+std::uint64_t X11TimerDue(const TX11Backend& b) {
+  if (!b.keyboard_read && b.main.first_frame_shown && b.main.x11.window != 0) return 1;
+  return BandDue(b.main);
+}
+
+void RunX11Timer(TX11Backend& b, std::uint64_t now) {
+  if (b.main.first_frame_shown) ReadKeyboardOnce(b);
+  if (const std::uint64_t band = BandDue(b.main); band != 0 && band <= now)
+    ShowNextBand(b.main, now);
 }
 
 std::uint64_t BandDue(const TX11FormWindow& w) {

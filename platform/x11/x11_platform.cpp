@@ -148,8 +148,8 @@ class X11Box : public TPlatform {
   bool Wait(int ms) override { return WaitForX11(b_, ms); }
   void Show(const TChanges& changes) override { ShowOnX11(w_, changes); }
   // The main window's black goes on around its first frame while the box is up.
-  std::uint64_t TimerDue() override { return BandDue(b_.main); }
-  void RunTimer() override { ShowNextBand(b_.main, SteadyMs()); }
+  std::uint64_t TimerDue() override { return X11TimerDue(b_); }
+  void RunTimer() override { RunX11Timer(b_, SteadyMs()); }
 
  private:
   TX11Backend& b_;
@@ -219,8 +219,8 @@ class X11Platform : public TPlatform {
   bool Next(TWindowEvent& event) override { return NextX11Event(b_, b_.main, event); }
   bool Wait(int ms) override { return WaitForX11(b_, ms); }
   void Show(const TChanges& changes) override { ShowOnX11(b_.main, changes); }
-  std::uint64_t TimerDue() override { return BandDue(b_.main); }
-  void RunTimer() override { ShowNextBand(b_.main, SteadyMs()); }
+  std::uint64_t TimerDue() override { return X11TimerDue(b_); }
+  void RunTimer() override { RunX11Timer(b_, SteadyMs()); }
   bool PictureToPrefault() override {
     return b_.main.picture != nullptr && b_.main.picture->PagesToPrefault();
   }
