@@ -2,6 +2,7 @@
 #include "field/spot.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,36 +28,69 @@ std::pair<int, int> ComputeRow(int r, int dy, int from, int width, std::uint8_t*
 // its square; larger ones are computed where they are visible.
 constexpr int kKeptRadius = 510;
 
-// The rows of the last radius kept (always SpotRadius in the program), computed once.
-struct Stamp {
-  int radius = -1;
-  std::vector<std::uint8_t> greys;        // 2r + 1 rows of 2r + 1
-  std::vector<std::pair<int, int>> runs;  // per row
+// A radius's rows kept whole: 2r + 1 rows of 2r + 1 levels, and each row's lit run.
+struct StampView {
+  const std::uint8_t* greys;
+  const std::pair<int, int>* runs;
 };
 
-const Stamp& StampFor(int r) {
-  static Stamp stamp;
-  if (stamp.radius == r) return stamp;
-  const int side = 2 * r + 1;
-  stamp.greys.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
-  stamp.runs.resize(static_cast<std::size_t>(side));
-  for (int k = 0; k < side; ++k)
+// The program's one radius, computed by the compiler: the first spot after start costs what
+// every other does (computing its rows took longer than drawing a spot ten times over). The
+// rounded distance is found step by step along each half row: the squared distance s grows
+// with the column, and its rounded root d passes to d + 1 where s exceeds d² + d, as the
+// root of a whole number is never halfway between two whole numbers.
+struct KeptStamp {
+  static constexpr int kSide = 2 * SpotRadius + 1;
+  std::array<std::uint8_t, static_cast<std::size_t>(kSide) * kSide> greys{};
+  std::array<std::pair<int, int>, kSide> runs{};
+};
+
+constexpr KeptStamp MakeKeptStamp() {
+  constexpr int r = SpotRadius, side = KeptStamp::kSide;
+  KeptStamp stamp;
+  for (int k = 0; k < side; ++k) {
+    const long long dy = k - r;
+    long long d = dy < 0 ? -dy : dy;  // the root of dy², exactly
+    int lit = 0;                      // the columns either side of the centre that are lit
+    for (int a = 0; a <= r; ++a) {
+      const long long s = a * a + dy * dy;
+      while (s > d * d + d) ++d;
+      const auto level = static_cast<std::uint8_t>(SpotLevel(static_cast<int>(d), r));
+      stamp.greys[static_cast<std::size_t>(k * side + r + a)] = level;
+      stamp.greys[static_cast<std::size_t>(k * side + r - a)] = level;
+      if (level != 0) lit = a + 1;
+    }
     stamp.runs[static_cast<std::size_t>(k)] =
-        ComputeRow(r, k - r, -r, side, stamp.greys.data() + static_cast<std::size_t>(k) * side);
-  stamp.radius = r;
+        lit == 0 ? std::pair{0, 0} : std::pair{r - (lit - 1), r + lit};
+  }
   return stamp;
 }
 
-}  // namespace
+constexpr KeptStamp kKeptStamp = MakeKeptStamp();
 
-int SpotLevel(int d, int r) {
-  if (r <= 0 || d < 0 || d >= r) return 0;
-  const long long n = 255LL * d;
-  long long q = n / r;
-  const long long twice_rest = 2 * (n % r);
-  if (twice_rest > r || (twice_rest == r && q % 2 == 1)) ++q;
-  return static_cast<int>(255 - q);
+// The rows of the last other radius kept, computed at its first spot.
+struct Stamp {
+  int radius = -1;
+  std::vector<std::uint8_t> greys;
+  std::vector<std::pair<int, int>> runs;
+};
+
+StampView StampFor(int r) {
+  if (r == SpotRadius) return {kKeptStamp.greys.data(), kKeptStamp.runs.data()};
+  static Stamp stamp;
+  if (stamp.radius != r) {
+    const int side = 2 * r + 1;
+    stamp.greys.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    stamp.runs.resize(static_cast<std::size_t>(side));
+    for (int k = 0; k < side; ++k)
+      stamp.runs[static_cast<std::size_t>(k)] =
+          ComputeRow(r, k - r, -r, side, stamp.greys.data() + static_cast<std::size_t>(k) * side);
+    stamp.radius = r;
+  }
+  return {stamp.greys.data(), stamp.runs.data()};
 }
+
+}  // namespace
 
 TColor SpotChannels(const bool (&channel_off)[3]) {
   return RGB(channel_off[0] ? 0 : 255, channel_off[1] ? 0 : 255, channel_off[2] ? 0 : 255);
@@ -81,18 +115,18 @@ void PaintSpot(TCanvas& canvas, int cx, int cy, int r, TColor channels) {
   // one block, others computed a row at a time where they are visible.
   const int width = static_cast<int>(visible_right - visible_left);
   const int from = static_cast<int>(visible_left - cx);  // the first column, from the centre
-  const Stamp* stamp = r <= kKeptRadius ? &StampFor(r) : nullptr;
-  std::vector<std::uint8_t> computed(stamp != nullptr ? 0 : static_cast<std::size_t>(width));
+  const bool kept = r <= kKeptRadius;
+  const StampView stamp = kept ? StampFor(r) : StampView{nullptr, nullptr};
+  std::vector<std::uint8_t> computed(kept ? 0 : static_cast<std::size_t>(width));
   std::pair<int, int> run;
   for (long long y = visible_top; y < visible_bottom;) {
     const int dy = static_cast<int>(y - cy);
     TGreyShape shape;
     long long x = visible_left;
-    if (stamp != nullptr) {
+    if (kept) {
       const auto k = static_cast<std::size_t>(dy + r);
       const int side = 2 * r + 1;
-      shape = {side, static_cast<int>(visible_bottom - y), stamp->greys.data() + k * side,
-               stamp->runs.data() + k};
+      shape = {side, static_cast<int>(visible_bottom - y), stamp.greys + k * side, stamp.runs + k};
       x = left;  // the canvas leaves out the columns that are not visible
     } else {
       run = ComputeRow(r, dy, from, width, computed.data());

@@ -10,7 +10,14 @@ inline constexpr int SpotRadius = 100;
 
 // The brightness at rounded distance d from the centre of a spot of radius r:
 // 255 - round(d * 255 / r) with halves to even, for 0 <= d < r; 0 elsewhere.
-int SpotLevel(int d, int r);
+constexpr int SpotLevel(int d, int r) {
+  if (r <= 0 || d < 0 || d >= r) return 0;
+  const long long n = 255LL * d;
+  long long q = n / r;
+  const long long twice_rest = 2 * (n % r);
+  if (twice_rest > r || (twice_rest == r && q % 2 == 1)) ++q;
+  return static_cast<int>(255 - q);
+}
 
 // The channels a spot is drawn in: white with the switched-off ones (red, green, blue)
 // taken out.
