@@ -4,7 +4,7 @@
 # Usage: scripts/install-deps.sh build|test|bench|fuzz|package|release ...
 set -euo pipefail
 
-build=(cmake g++ make pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxext-dev libxinerama-dev
+build=(cmake g++ make pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxext-dev
        libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libcanberra-dev libasound2-dev zlib1g-dev)
 test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool x11-xserver-utils x11-utils xauth xserver-xephyr openbox weston xwayland x11-xkb-utils xserver-xorg-core xserver-xorg-video-dummy mutter xkb-data sway wtype grim kwin-wayland cage dbus-daemon
       desktop-file-utils appstream dpkg-dev file)

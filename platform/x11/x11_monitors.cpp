@@ -1,34 +1,100 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/x11_monitors.h"
 
-#include <X11/extensions/Xinerama.h>
+#include <X11/Xlib-xcb.h>
+#include <sys/uio.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Xinerama's two requests, spoken through libxcb: its library would be one more to load
+// at every start for two requests of four bytes.
+constexpr char kXinerama[] = "XINERAMA";
+constexpr std::uint8_t kIsActive = 4, kQueryScreens = 5;
+
+struct TFreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+using TReply = std::unique_ptr<std::uint8_t, TFreeReply>;
+
+// A request of the extension with this major opcode that is its header alone.
+unsigned SendHeaderOnly(xcb_connection_t* c, std::uint8_t major, std::uint8_t minor) {
+  // Without an extension named, libxcb puts `opcode` first and leaves the minor as it is.
+  const xcb_protocol_request_t request = {.count = 1, .ext = nullptr, .opcode = major, .isvoid = 0};
+  std::uint8_t header[4] = {major, minor, 0, 0};
+  iovec parts[3] = {};  // libxcb writes before the request's own part
+  parts[2] = {header, sizeof header};
+  return xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &request);
+}
+
+TReply ReplyTo(xcb_connection_t* c, unsigned sequence) {
+  xcb_generic_error_t* error = nullptr;
+  TReply reply(static_cast<std::uint8_t*>(xcb_wait_for_reply(c, sequence, &error)));
+  std::free(error);
+  return reply;
+}
+
+std::uint32_t Card32(const std::uint8_t* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+xcb_query_extension_cookie_t AskForXinerama(xcb_connection_t* c) {
+  return xcb_query_extension(c, sizeof kXinerama - 1, kXinerama);
+}
 
 // Xinerama tells the monitors apart on every server that has more than one (RandR servers
-// answer it too, and SDL reads only RandR).
-std::vector<TRect> X11Monitors(Display* d) {
-  int event_base = 0, error_base = 0;
-  if (!XineramaQueryExtension(d, &event_base, &error_base) || !XineramaIsActive(d)) return {};
-  int n = 0;
-  XineramaScreenInfo* screens = XineramaQueryScreens(d, &n);
+// answer it too, and SDL reads only RandR). Both requests go together: one round trip.
+std::vector<TRect> MonitorsOf(xcb_connection_t* c, xcb_query_extension_cookie_t asked) {
+  const std::unique_ptr<xcb_query_extension_reply_t, TFreeReply> extension(
+      xcb_query_extension_reply(c, asked, nullptr));
+  if (extension == nullptr || !extension->present) return {};
+  const unsigned active = SendHeaderOnly(c, extension->major_opcode, kIsActive);
+  const unsigned screens = SendHeaderOnly(c, extension->major_opcode, kQueryScreens);
+  const TReply is_active = ReplyTo(c, active);
+  const TReply list = ReplyTo(c, screens);
+  // A reply is 32 bytes and 4 for each unit of its length field; a screen 8 bytes.
+  if (is_active == nullptr || Card32(is_active.get() + 8) == 0 || list == nullptr) return {};
+  const std::uint64_t room = 4ull * Card32(list.get() + 4);
+  const std::uint32_t n = Card32(list.get() + 8);
   std::vector<TRect> monitors;
-  for (int i = 0; i < n; ++i) {
-    const XineramaScreenInfo& m = screens[i];
-    monitors.push_back({m.x_org, m.y_org, m.x_org + m.width, m.y_org + m.height});
+  for (std::uint64_t i = 0; i < n && 8 * (i + 1) <= room; ++i) {
+    const std::uint8_t* at = list.get() + 32 + 8 * i;
+    std::int16_t x = 0, y = 0;
+    std::uint16_t width = 0, height = 0;
+    std::memcpy(&x, at, 2);
+    std::memcpy(&y, at + 2, 2);
+    std::memcpy(&width, at + 4, 2);
+    std::memcpy(&height, at + 6, 2);
+    monitors.push_back({x, y, x + width, y + height});
   }
-  if (screens != nullptr) XFree(screens);
   return monitors;
 }
 
+}  // namespace
+
+std::vector<TRect> X11Monitors(Display* d) {
+  xcb_connection_t* c = XGetXCBConnection(d);
+  return MonitorsOf(c, AskForXinerama(c));
+}
+
 TRect X11MonitorUnderPointer(Display* d, int screen) {
-  const std::vector<TRect> monitors = X11Monitors(d);
-  if (monitors.empty()) return {};
+  xcb_connection_t* c = XGetXCBConnection(d);
+  const xcb_query_extension_cookie_t asked = AskForXinerama(c);  // answered with the pointer
   Window root = 0, child = 0;
   TPoint pointer;
   int wx = 0, wy = 0;
   unsigned mask = 0;
   XQueryPointer(d, RootWindow(d, screen), &root, &child, &pointer.X, &pointer.Y, &wx, &wy, &mask);
+  const std::vector<TRect> monitors = MonitorsOf(c, asked);
+  if (monitors.empty()) return {};
   return MonitorUnder(monitors, pointer);
 }
 
