@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -176,6 +177,8 @@ int ProtocolError(Display* display, XErrorEvent* error) {
 
 TX11Probe ProbeX11Display(const std::string& name) {
   Display* d = Open(name);
+  // Asked ahead: answered with the other questions, and known when the picture is made.
+  xcb_prefetch_extension_data(XGetXCBConnection(d), &xcb_shm_id);
   TX11Probe found;
   try {
     const int screen = DefaultScreen(d);

@@ -89,11 +89,20 @@ TX11Picture::TX11Picture(const TX11Window& window, const unsigned long* processe
   visual_ = attributes.visual;
   depth_ = attributes.depth;
   gc_ = XCreateGC(window.display, window.window, 0, nullptr);
-  // Asked quietly first: Xlib says on stderr that an extension is missing when it is used.
-  int opcode = 0, event = 0, error = 0, major = 0, minor = 0;
-  Bool pixmaps = False;
-  can_share_ = XQueryExtension(window.display, "MIT-SHM", &opcode, &event, &error) == True &&
-               XShmQueryVersion(window.display, &major, &minor, &pixmaps) == True;
+  // The extension's presence is known already where the display's probe asked ahead.
+  xcb_connection_t* c = XGetXCBConnection(window.display);
+  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+  int major = 0, minor = 0;
+  if (shm != nullptr && shm->present != 0) {
+    xcb_shm_query_version_reply_t* version =
+        xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+    if (version != nullptr) {
+      can_share_ = true;
+      major = version->major_version;
+      minor = version->minor_version;
+      std::free(version);
+    }
+  }
   // MIT-SHM 1.2 takes the memory by descriptor: no id exists that another program could
   // attach, in this IPC namespace or another.
   by_descriptor_ =
@@ -116,7 +125,7 @@ void TX11Picture::Free() {
   converted_from_ = nullptr;
   if (ximage_ == nullptr) return;
   if (shared_) {
-    XShmDetach(window_.display, &segment_);
+    xcb_shm_detach(XGetXCBConnection(window_.display), segment_.shmseg);
     if (mapped_bytes_ > 0)
       munmap(segment_.shmaddr, mapped_bytes_);
     else
@@ -159,7 +168,6 @@ bool TX11Picture::AttachByDescriptor(std::size_t bytes) {
   segment_.shmseg = segment;
   segment_.shmid = -1;
   segment_.shmaddr = ximage_->data = static_cast<char*>(at);
-  segment_.readOnly = True;
   mapped_bytes_ = bytes;
   return true;
 }
@@ -179,7 +187,6 @@ bool TX11Picture::AttachSysV(std::size_t bytes) {
   }
   if (at == reinterpret_cast<void*>(-1)) return false;
   segment_.shmaddr = ximage_->data = static_cast<char*>(at);
-  segment_.readOnly = True;
   // Refused by a server on another machine, or of another user, which is no error to
   // report: the picture goes without shared memory then.
   xcb_connection_t* c = XGetXCBConnection(window_.display);
@@ -199,8 +206,8 @@ bool TX11Picture::AttachSysV(std::size_t bytes) {
 
 bool TX11Picture::AttachShared(int width, int height) {
   ximage_ =
-      XShmCreateImage(window_.display, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
-                      &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+      XCreateImage(window_.display, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                   static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (ximage_ == nullptr) return false;
   const long long bytes = static_cast<long long>(ximage_->bytes_per_line) * height;
   if (bytes > INT_MAX ||
@@ -316,10 +323,17 @@ void TX11Picture::WaitForTheServer() {
 
 void TX11Picture::Put(const TRect& box, bool tell_when_done) {
   if (shared_) {
-    if (tell_when_done) awaited_ = NextRequest(window_.display);
-    XShmPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left,
-                 box.Top, static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()),
-                 tell_when_done ? True : False);
+    const auto w = static_cast<std::uint16_t>(box.Width()),
+               h = static_cast<std::uint16_t>(box.Height());
+    const auto x = static_cast<std::int16_t>(box.Left), y = static_cast<std::int16_t>(box.Top);
+    const xcb_void_cookie_t put = xcb_shm_put_image(
+        XGetXCBConnection(window_.display), static_cast<xcb_drawable_t>(window_.window),
+        static_cast<xcb_gcontext_t>(XGContextFromGC(gc_)),
+        static_cast<std::uint16_t>(ximage_->width), static_cast<std::uint16_t>(ximage_->height),
+        static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), w, h, x, y,
+        static_cast<std::uint8_t>(depth_), XCB_IMAGE_FORMAT_Z_PIXMAP, tell_when_done ? 1 : 0,
+        segment_.shmseg, 0);
+    if (tell_when_done) awaited_ = put.sequence;
   } else {
     XPutImage(window_.display, window_.window, gc_, ximage_, box.Left, box.Top, box.Left, box.Top,
               static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()));
@@ -348,5 +362,7 @@ void TX11Picture::PutBatch() {
     if (converted_from_ != nullptr) Convert(puts_[i]);
     Put(puts_[i], waited && i + 1 == puts_.size());
   }
+  // Xlib's requests and those sent through libxcb alike.
   XFlush(window_.display);
+  xcb_flush(XGetXCBConnection(window_.display));
 }

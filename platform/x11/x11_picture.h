@@ -2,7 +2,7 @@
 // The window's picture on X11, created and shown by the program itself: in shared memory,
 // handed to the X server by descriptor (MIT-SHM 1.2) where it can be, else a SysV segment
 // that its owner alone may read and write (mode 0600), removed before the server attaches
-// it; shown with XShmPutImage; where MIT-SHM is missing or refused (a remote
+// it; shown with MIT-SHM's put (through libxcb); where MIT-SHM is missing or refused (a remote
 // display), in the program's own memory, shown with XPutImage. The memory is fresh, so it
 // is black without being written. Where the window's visual has another layout than the
 // image's (16 bits, 10 bits a channel), the image has pixels of its own, converted where
@@ -10,9 +10,9 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <thread>
 #include <vector>
@@ -71,8 +71,14 @@ class TX11Picture {
   unsigned long awaited_ = 0;     // the put the next batch waits for, by request number
   GC gc_ = nullptr;
 
-  XImage* ximage_ = nullptr;
-  XShmSegmentInfo segment_{};
+  XImage* ximage_ = nullptr;  // the picture's layout, and its memory
+  // The shared memory: the server's name for it, its SysV id (-1: passed by descriptor) and
+  // where the program has it.
+  struct Segment {
+    std::uint32_t shmseg = 0;
+    int shmid = -1;
+    char* shmaddr = nullptr;
+  } segment_;
   bool shared_ = false;
   void* own_ = nullptr;  // the picture's memory without MIT-SHM
   std::size_t own_bytes_ = 0;
