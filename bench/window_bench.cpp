@@ -57,7 +57,9 @@ struct OwnWindow {
                                               kHeight, 0, 0, BlackPixel(display, 0));
     XMapWindow(display, window);
     XSync(display, False);
-    picture = std::make_unique<TX11Picture>(TX11Window{display, window, 0});
+    picture =
+        std::make_unique<TX11Picture>(TX11Window{display, window, 0}, DefaultVisual(display, 0),
+                                      DefaultDepth(display, 0), ReadX11Sharing(display));
     picture->Attach(image, kWidth, kHeight);
     TCanvas canvas(image);
     canvas.Brush->Color = static_cast<TColor>(0x404040);

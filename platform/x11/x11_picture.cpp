@@ -81,28 +81,12 @@ struct Channel {
 
 }  // namespace
 
-TX11Picture::TX11Picture(const TX11Window& window, const unsigned long* processed)
-    : window_(window), processed_(processed) {
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(window.display, window.window, &attributes) == 0)
-    throw Exception("cannot draw on the window: the X server does not describe it");
-  visual_ = attributes.visual;
-  depth_ = attributes.depth;
+TX11Picture::TX11Picture(const TX11Window& window, Visual* visual, int depth,
+                         const TX11Sharing& sharing, const unsigned long* processed)
+    : window_(window), processed_(processed), visual_(visual), depth_(depth) {
   gc_ = XCreateGC(window.display, window.window, 0, nullptr);
-  // The extension's presence is known already where the display's probe asked ahead.
-  xcb_connection_t* c = XGetXCBConnection(window.display);
-  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-  int major = 0, minor = 0;
-  if (shm != nullptr && shm->present != 0) {
-    xcb_shm_query_version_reply_t* version =
-        xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
-    if (version != nullptr) {
-      can_share_ = true;
-      major = version->major_version;
-      minor = version->minor_version;
-      std::free(version);
-    }
-  }
+  can_share_ = sharing.present;
+  const int major = sharing.major, minor = sharing.minor;
   // MIT-SHM 1.2 takes the memory by descriptor: no id exists that another program could
   // attach, in this IPC namespace or another.
   by_descriptor_ =

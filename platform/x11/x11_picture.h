@@ -18,13 +18,16 @@
 #include <vector>
 
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x11_window.h"
 #include "ui/image.h"
 
 class TX11Picture {
  public:
+  // For a window of this visual and depth, on a server that offers this of MIT-SHM.
   // `processed`, where the program reads the connection's events itself: the last request
   // they show the server has done (Xlib learns it only from the events it reads itself).
-  explicit TX11Picture(const TX11Window& window, const unsigned long* processed = nullptr);
+  TX11Picture(const TX11Window& window, Visual* visual, int depth, const TX11Sharing& sharing,
+              const unsigned long* processed = nullptr);
   ~TX11Picture();
   TX11Picture(const TX11Picture&) = delete;
   TX11Picture& operator=(const TX11Picture&) = delete;

@@ -129,7 +129,8 @@ class X11Box : public TPlatform {
     b_.errors.box = w_.x11.window;
     ListenTo(b_, w_);
     HintBox(d, w_.x11.window, at);
-    w_.picture = std::make_unique<TX11Picture>(w_.x11, &b_.processed);
+    w_.picture = std::make_unique<TX11Picture>(w_.x11, b_.screen.visual, b_.screen.depth,
+                                               b_.screen.sharing, &b_.processed);
     const TPixelSize size = MapAndWait(b_, w_);
     // Without a window manager nothing gives it the keyboard: it takes it, so that Enter,
     // Space, Escape and Alt+F4 reach it wherever the pointer is.
@@ -196,7 +197,7 @@ class X11Platform : public TPlatform {
                          monitor.Top + p.Top + p.ClientHeight};
     const bool maximised = p.WindowState == wsMaximized;
     // Without a window manager nothing maximises it: it takes the monitor itself.
-    const TRect bounds = maximised && !X11WindowManagerRuns(screen) ? monitor : restored;
+    const TRect bounds = maximised && !screen.managed_at_start ? monitor : restored;
     b_.main.form = &form;
     b_.main.x11 = {.display = screen.display,
                    .window = CreateX11Window(screen, form,
@@ -211,7 +212,8 @@ class X11Platform : public TPlatform {
     ListenTo(b_, b_.main);
     // The screen's changes of size, which may leave the window on no monitor.
     XSelectInput(screen.display, screen.root, StructureNotifyMask);
-    b_.main.picture = std::make_unique<TX11Picture>(b_.main.x11, &b_.processed);
+    b_.main.picture = std::make_unique<TX11Picture>(b_.main.x11, screen.visual, screen.depth,
+                                                    screen.sharing, &b_.processed);
     return MapAndWait(b_, b_.main);
   }
   void AttachPicture(TPixelSize size) override { AttachTo(b_.main, size); }

@@ -2,9 +2,12 @@
 #include "platform/x11/x11_window.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -38,7 +41,8 @@ constexpr const char* kAtomNames[] = {"WM_PROTOCOLS",
                                       "_NET_WM_STATE_MAXIMIZED_VERT",
                                       "_NET_WM_STATE_MAXIMIZED_HORZ",
                                       "_MOTIF_WM_HINTS",
-                                      "_NET_SUPPORTING_WM_CHECK"};
+                                      "_NET_SUPPORTING_WM_CHECK",
+                                      "WM_LOCALE_NAME"};
 static_assert(sizeof(TX11Atoms) == sizeof(Atom) * std::size(kAtomNames));
 
 TX11Atoms ReadAtoms(Display* d) {
@@ -50,6 +54,15 @@ TX11Atoms ReadAtoms(Display* d) {
   TX11Atoms named{};
   std::memcpy(&named, atoms, sizeof named);
   return named;
+}
+
+TX11Sharing ReplyOf(xcb_connection_t* c, xcb_shm_query_version_cookie_t asked) {
+  xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c, asked, nullptr);
+  if (version == nullptr) return {};
+  const TX11Sharing sharing{
+      .present = true, .major = version->major_version, .minor = version->minor_version};
+  std::free(version);
+  return sharing;
 }
 
 void SetAtoms(Display* d, Window w, Atom property, std::vector<Atom> atoms) {
@@ -72,8 +85,26 @@ void SetIcon(Display* d, Window w, Atom property, const TPixelImage& icon) {
 
 }  // namespace
 
+TX11Sharing ReadX11Sharing(Display* d) {
+  xcb_connection_t* c = XGetXCBConnection(d);
+  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+  if (shm == nullptr || shm->present == 0) return {};
+  return ReplyOf(c, xcb_shm_query_version(c));
+}
+
 TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
-  TX11Screen s{.display = d, .screen = DefaultScreen(d), .root = DefaultRootWindow(d)};
+  TX11Screen s;
+  s.display = d;
+  s.screen = DefaultScreen(d);
+  s.root = DefaultRootWindow(d);
+  // Asked before the atoms, and so answered with them.
+  xcb_connection_t* c = XGetXCBConnection(d);
+  const xcb_get_window_attributes_cookie_t root =
+      xcb_get_window_attributes(c, static_cast<xcb_window_t>(s.root));
+  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+  const bool shm_present = shm != nullptr && shm->present != 0;
+  xcb_shm_query_version_cookie_t version{};
+  if (shm_present) version = xcb_shm_query_version(c);
   s.visual = DefaultVisual(d, s.screen);
   s.depth = DefaultDepth(d, s.screen);
   s.colormap = DefaultColormap(d, s.screen);
@@ -92,6 +123,13 @@ TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
   }
   s.black = OpaqueBlack(s.visual, s.depth);
   s.atoms = ReadAtoms(d);
+  if (shm_present) s.sharing = ReplyOf(c, version);
+  if (xcb_get_window_attributes_reply_t* attributes =
+          xcb_get_window_attributes_reply(c, root, nullptr);
+      attributes != nullptr) {
+    s.managed_at_start = (attributes->all_event_masks & SubstructureRedirectMask) != 0;
+    std::free(attributes);
+  }
   return s;
 }
 

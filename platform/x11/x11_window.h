@@ -12,8 +12,18 @@ struct TX11Atoms {
   Atom wm_protocols, wm_delete_window, net_wm_ping, net_wm_name, utf8_string, net_wm_pid,
       net_wm_icon, net_wm_window_type, net_wm_window_type_normal, net_wm_window_type_dialog,
       net_wm_state, net_wm_state_modal, net_wm_state_maximized_vert, net_wm_state_maximized_horz,
-      motif_wm_hints, net_supporting_wm_check;
+      motif_wm_hints, net_supporting_wm_check,
+      wm_locale_name;  // Xlib's own, for the window's properties: found in its cache then
 };
+
+// What the server offers of MIT-SHM.
+struct TX11Sharing {
+  bool present = false;
+  int major = 0, minor = 0;
+};
+
+// Reads it: one round trip, or none where it was asked ahead.
+TX11Sharing ReadX11Sharing(Display* display);
 
 // The screen's facts, read once at start.
 struct TX11Screen {
@@ -25,9 +35,12 @@ struct TX11Screen {
   Colormap colormap = 0;
   unsigned long black = 0;  // the visual's opaque black
   TX11Atoms atoms{};
+  TX11Sharing sharing;
+  bool managed_at_start = false;  // a window manager ran when the screen was read
 };
 
-// The screen's facts for the visual of this id (0: the default one).
+// The screen's facts for the visual of this id (0: the default one), their questions sent
+// together.
 TX11Screen ReadX11Screen(Display* display, unsigned long visual_id);
 
 // Whether a window manager runs on the screen (one has the root's structure redirected).
