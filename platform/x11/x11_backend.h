@@ -67,8 +67,9 @@ struct TX11Backend {
 };
 
 // Maps the window and waits, at most a second, until the server (or a window manager) has
-// mapped it; its size then.
-TPixelSize MapAndWait(TX11Backend& b, TX11FormWindow& w);
+// mapped it; its size then. Where no window manager ran at start and `made` gives the size
+// the window was made at, nothing is waited for: the server maps it at once, at that size.
+TPixelSize MapAndWait(TX11Backend& b, TX11FormWindow& w, TPixelSize made = {});
 // Reads what has come for `w`; false when nothing has.
 bool NextX11Event(TX11Backend& b, TX11FormWindow& w, TWindowEvent& event);
 // Waits at most `ms` (-1: no end) for the connection to have events; false when the time ran

@@ -157,10 +157,16 @@ bool WaitForX11(TX11Backend& b, int ms) {
   return Readable(b, ms);
 }
 
-TPixelSize MapAndWait(TX11Backend& b, TX11FormWindow& w) {
+TPixelSize MapAndWait(TX11Backend& b, TX11FormWindow& w, TPixelSize made) {
   Display* d = b.screen.display;
   XMapRaised(d, w.x11.window);
   XFlush(d);
+  if (made.Width > 0 && made.Height > 0 && !b.screen.managed_at_start) {
+    // Mapped as it was made, in the order of the requests: its first frame need not wait.
+    w.input.width = made.Width;
+    w.input.height = made.Height;
+    return made;
+  }
   // What comes meanwhile waits its turn; the first second's events are few, but a flood
   // of another client's is routed at once rather than kept.
   constexpr std::size_t kKeptAtMost = 4096;

@@ -214,7 +214,7 @@ class X11Platform : public TPlatform {
     XSelectInput(screen.display, screen.root, StructureNotifyMask);
     b_.main.picture = std::make_unique<TX11Picture>(b_.main.x11, screen.visual, screen.depth,
                                                     screen.sharing, &b_.processed);
-    return MapAndWait(b_, b_.main);
+    return MapAndWait(b_, b_.main, {bounds.Width(), bounds.Height()});
   }
   void AttachPicture(TPixelSize size) override { AttachTo(b_.main, size); }
   TPoint Origin() override { return OriginOf(b_, b_.main); }
