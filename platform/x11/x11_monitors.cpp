@@ -87,12 +87,15 @@ std::vector<TRect> X11Monitors(Display* d) {
 
 TRect X11MonitorUnderPointer(Display* d, int screen) {
   xcb_connection_t* c = XGetXCBConnection(d);
-  const xcb_query_extension_cookie_t asked = AskForXinerama(c);  // answered with the pointer
-  Window root = 0, child = 0;
+  // Both questions in one round trip.
+  const xcb_query_extension_cookie_t asked = AskForXinerama(c);
+  const xcb_query_pointer_cookie_t where =
+      xcb_query_pointer(c, static_cast<xcb_window_t>(RootWindow(d, screen)));
   TPoint pointer;
-  int wx = 0, wy = 0;
-  unsigned mask = 0;
-  XQueryPointer(d, RootWindow(d, screen), &root, &child, &pointer.X, &pointer.Y, &wx, &wy, &mask);
+  if (xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c, where, nullptr); p != nullptr) {
+    pointer = {p->root_x, p->root_y};
+    std::free(p);
+  }
   const std::vector<TRect> monitors = MonitorsOf(c, asked);
   if (monitors.empty()) return {};
   return MonitorUnder(monitors, pointer);
