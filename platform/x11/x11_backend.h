@@ -53,6 +53,7 @@ struct TX11Backend {
   // The last request that the events read show the server has done.
   unsigned long processed = 0;
   TX11Screen screen;
+  TRect monitor;  // the one under the pointer at start; empty where the display cannot tell
   int screen_width = 0, screen_height = 0;  // as the server last said
   TX11Errors errors;
   TX11Keyboard keyboard;

@@ -183,7 +183,7 @@ TX11Probe ProbeX11Display(const std::string& name) {
   try {
     const int screen = DefaultScreen(d);
     found.VisualId = VisualFor(d, screen, name);
-    found.Monitor = X11MonitorUnderPointer(d, screen);
+    found.MonitorAsked = AskX11MonitorUnderPointer(d, screen);
   } catch (...) {
     XCloseDisplay(d);
     throw;

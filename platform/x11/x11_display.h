@@ -11,13 +11,23 @@
 
 #include "ui/graphics.h"
 
+// The monitor under the pointer, asked in two steps: the first waits for one round trip,
+// the second for the answers to questions already sent, which the questions sent between
+// share a round trip with.
+struct TX11MonitorQuestion {
+  TPoint pointer;
+  bool asked = false;                // where the display can tell monitors apart
+  unsigned active = 0, screens = 0;  // the requests, by sequence number
+};
+
 struct TX11Probe {
   Display* Connection = nullptr;  // the caller's to close
   // A visual with 8 bits a channel, where the screen's default visual has other depths; 0
   // keeps the default.
   unsigned long VisualId = 0;
-  // The monitor under the pointer, in screen coordinates; empty when the display cannot say.
-  TRect Monitor;
+  // The monitor under the pointer, in screen coordinates, its answer still to be read
+  // (X11MonitorAnswer).
+  TX11MonitorQuestion MonitorAsked;
 };
 
 // Reads it from the display of this name. Throws Exception naming the display and the

@@ -51,15 +51,23 @@ xcb_query_extension_cookie_t AskForXinerama(xcb_connection_t* c) {
 }
 
 // Xinerama tells the monitors apart on every server that has more than one (RandR servers
-// answer it too, and SDL reads only RandR). Both requests go together: one round trip.
-std::vector<TRect> MonitorsOf(xcb_connection_t* c, xcb_query_extension_cookie_t asked) {
+// answer it too, and SDL reads only RandR). Its two requests go together, sent where its
+// extension is there.
+TX11MonitorQuestion AskXinerama(xcb_connection_t* c, xcb_query_extension_cookie_t asked) {
   const std::unique_ptr<xcb_query_extension_reply_t, TFreeReply> extension(
       xcb_query_extension_reply(c, asked, nullptr));
   if (extension == nullptr || !extension->present) return {};
-  const unsigned active = SendHeaderOnly(c, extension->major_opcode, kIsActive);
-  const unsigned screens = SendHeaderOnly(c, extension->major_opcode, kQueryScreens);
-  const TReply is_active = ReplyTo(c, active);
-  const TReply list = ReplyTo(c, screens);
+  TX11MonitorQuestion question;
+  question.asked = true;
+  question.active = SendHeaderOnly(c, extension->major_opcode, kIsActive);
+  question.screens = SendHeaderOnly(c, extension->major_opcode, kQueryScreens);
+  return question;
+}
+
+std::vector<TRect> Answers(xcb_connection_t* c, const TX11MonitorQuestion& question) {
+  if (!question.asked) return {};
+  const TReply is_active = ReplyTo(c, question.active);
+  const TReply list = ReplyTo(c, question.screens);
   // A reply is 32 bytes and 4 for each unit of its length field; a screen 8 bytes.
   if (is_active == nullptr || Card32(is_active.get() + 8) == 0 || list == nullptr) return {};
   const std::uint64_t room = 4ull * Card32(list.get() + 4);
@@ -82,12 +90,12 @@ std::vector<TRect> MonitorsOf(xcb_connection_t* c, xcb_query_extension_cookie_t 
 
 std::vector<TRect> X11Monitors(Display* d) {
   xcb_connection_t* c = XGetXCBConnection(d);
-  return MonitorsOf(c, AskForXinerama(c));
+  return Answers(c, AskXinerama(c, AskForXinerama(c)));
 }
 
-TRect X11MonitorUnderPointer(Display* d, int screen) {
+TX11MonitorQuestion AskX11MonitorUnderPointer(Display* d, int screen) {
   xcb_connection_t* c = XGetXCBConnection(d);
-  // Both questions in one round trip.
+  // The extension and the pointer in one round trip.
   const xcb_query_extension_cookie_t asked = AskForXinerama(c);
   const xcb_query_pointer_cookie_t where =
       xcb_query_pointer(c, static_cast<xcb_window_t>(RootWindow(d, screen)));
@@ -96,9 +104,15 @@ TRect X11MonitorUnderPointer(Display* d, int screen) {
     pointer = {p->root_x, p->root_y};
     std::free(p);
   }
-  const std::vector<TRect> monitors = MonitorsOf(c, asked);
+  TX11MonitorQuestion question = AskXinerama(c, asked);
+  question.pointer = pointer;
+  return question;
+}
+
+TRect X11MonitorAnswer(Display* d, const TX11MonitorQuestion& question) {
+  const std::vector<TRect> monitors = Answers(XGetXCBConnection(d), question);
   if (monitors.empty()) return {};
-  return MonitorUnder(monitors, pointer);
+  return MonitorUnder(monitors, question.pointer);
 }
 
 std::vector<TRect> X11MonitorsOrScreen(Display* d, int screen_width, int screen_height) {

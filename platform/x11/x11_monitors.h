@@ -22,8 +22,10 @@ inline TRect MonitorUnder(std::span<const TRect> monitors, TPoint p) {
 // The screen's monitors, in screen coordinates; none where the display cannot tell them
 // apart.
 std::vector<TRect> X11Monitors(Display* d);
-// The monitor under the pointer; empty where the display cannot tell.
-TRect X11MonitorUnderPointer(Display* d, int screen);
+// The monitor under the pointer, asked in two steps (TX11MonitorQuestion).
+TX11MonitorQuestion AskX11MonitorUnderPointer(Display* d, int screen);
+// Empty where the display cannot tell. Once for each question.
+TRect X11MonitorAnswer(Display* d, const TX11MonitorQuestion& question);
 // The screen's monitors, else the whole screen as one, of the size the server last said
 // (Xlib's own figure of it follows no change that the program reads itself).
 std::vector<TRect> X11MonitorsOrScreen(Display* d, int screen_width, int screen_height);

@@ -168,6 +168,7 @@ class X11Platform : public TPlatform {
     Display* d = b_.probe.Connection;
     b_.xcb = XGetXCBConnection(d);
     b_.screen = ReadX11Screen(d, b_.probe.VisualId);
+    b_.monitor = X11MonitorAnswer(d, b_.probe.MonitorAsked);  // come with the screen's
     b_.screen_width = DisplayWidth(d, b_.screen.screen);
     b_.screen_height = DisplayHeight(d, b_.screen.screen);
     int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -188,7 +189,7 @@ class X11Platform : public TPlatform {
   TPixelSize Open(TForm& form) override {
     const TFormProperties& p = form.Properties;
     const TX11Screen& screen = b_.screen;
-    TRect monitor = b_.probe.Monitor;
+    TRect monitor = b_.monitor;
     if (monitor.IsEmpty()) monitor = {0, 0, b_.screen_width, b_.screen_height};
     // The restored place is counted from the monitor's corner, as from the screen's on one
     // monitor.
