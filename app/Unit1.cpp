@@ -20,7 +20,7 @@ int CenterX = 0, CenterY = 0;
 
 TForm1::TForm1() : TForm(Form1Resource().Properties) {
   Form1Resource().Bind(*this);
-  DrawIcon(Icon, 64);
+  PaintIcon = [](TPixelImage& icon) { DrawIcon(icon, 64); };
 }
 
 namespace {

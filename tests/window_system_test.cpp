@@ -635,8 +635,12 @@ TEST(SpotsWindowIcon, IsTheSpotIcon) {
   ASSERT_TRUE(x.Ok());
   SpotsWindow spots(x, "icon");
   ASSERT_TRUE(spots.WaitForPanel()) << spots.Errors();
-  const std::string icon = x.Run("xprop -id $(xdotool search --name Form1) _NET_WM_ICON");
-  EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
+  // Given once the first frame is out.
+  std::string icon;
+  EXPECT_TRUE(WaitUntil([&] {
+    icon = x.Run("xprop -id $(xdotool search --name Form1) _NET_WM_ICON");
+    return icon.find("Icon (64 x 64)") != std::string::npos;
+  })) << icon.substr(0, 200);
 }
 
 TEST(SpotsOnTwoMonitors, OpensMaximisedOnTheOneUnderThePointer) {

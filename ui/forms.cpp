@@ -11,6 +11,12 @@ TForm::TForm(const TFormProperties& properties)
   canvas_.Font->Color = Properties.Font.Color;
 }
 
+const TPixelImage& TForm::Icon() {
+  if (!icon_painted_ && PaintIcon) PaintIcon(icon_);
+  icon_painted_ = true;
+  return icon_;
+}
+
 TPoint TForm::ScreenToClient(TPoint screen) const {
   return {ClampToInt(static_cast<long long>(screen.X) - client_origin_.X),
           ClampToInt(static_cast<long long>(screen.Y) - client_origin_.Y)};

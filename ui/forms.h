@@ -63,8 +63,12 @@ class TForm : public TObject {
   TNotifyEvent OnPaint;
 
   TCanvas* const Canvas = &canvas_;
-  // The window's icon, as taskbars and window switchers show it; empty for none.
-  TPixelImage Icon;
+  // Draws the window's icon, as taskbars and window switchers show it, into the image
+  // given; none: the window has no icon.
+  std::function<void(TPixelImage&)> PaintIcon;
+  // The icon, drawn at the first asking: no frame shows it, and a window system asks once
+  // the first frame is out. Empty for none.
+  const TPixelImage& Icon();
   // The picture the canvas draws on; the window shows it.
   TPixelImage& Image() { return image_; }
 
@@ -88,6 +92,8 @@ class TForm : public TObject {
 
   TPixelImage image_;
   TCanvas canvas_{image_};
+  TPixelImage icon_;
+  bool icon_painted_ = false;
   TPoint client_origin_;
   // A left press whose release may raise OnClick (not the second press of a double click).
   bool click_pending_ = false;

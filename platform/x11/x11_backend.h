@@ -33,6 +33,7 @@ struct TX11FormWindow {
   TX11InputState input;
   bool framed = false;  // a window manager took it into a frame of its own
   bool first_frame_shown = false;
+  bool icon_given = false;      // at the first idle moment after the first frame
   TX11BlackBands black_around;  // its first frame's surroundings, due
   std::uint64_t band_due = 0;   // the time of the next band
   TEventQueue pending;
@@ -80,8 +81,8 @@ bool WaitForX11(TX11Backend& b, int ms);
 void ShowOnX11(TX11FormWindow& w, const TChanges& changes);
 // Reads the keyboard's description where it has not been read since it last changed.
 void ReadKeyboardOnce(TX11Backend& b);
-// The platform's timer: the keyboard's reading, due once the first frame is out, and the
-// bands of black around the main window's first frame.
+// The platform's timer: the keyboard's reading and the main window's icon, due once the
+// first frame is out, and the bands of black around the main window's first frame.
 std::uint64_t X11TimerDue(const TX11Backend& b);
 void RunX11Timer(TX11Backend& b, std::uint64_t now);
 // When the window's next band of black around its first frame is due; 0: none is.

@@ -205,12 +205,21 @@ void ReadKeyboardOnce(TX11Backend& b) {
 }
 
 std::uint64_t X11TimerDue(const TX11Backend& b) {
-  if (!b.keyboard_read && b.main.first_frame_shown && b.main.x11.window != 0) return 1;
+  if ((!b.keyboard_read || !b.main.icon_given) && b.main.first_frame_shown &&
+      b.main.x11.window != 0)
+    return 1;
   return BandDue(b.main);
 }
 
 void RunX11Timer(TX11Backend& b, std::uint64_t now) {
-  if (b.main.first_frame_shown) ReadKeyboardOnce(b);
+  if (b.main.first_frame_shown && b.main.x11.window != 0) {
+    ReadKeyboardOnce(b);
+    if (!b.main.icon_given) {
+      b.main.icon_given = true;
+      SetX11Icon(b.screen, b.main.x11.window, *b.main.form);
+      XFlush(b.screen.display);
+    }
+  }
   if (const std::uint64_t band = BandDue(b.main); band != 0 && band <= now)
     ShowNextBand(b.main, now);
 }

@@ -70,10 +70,15 @@ void SetAtoms(Display* d, Window w, Atom property, std::vector<Atom> atoms) {
                   reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
 
+}  // namespace
+
 // Taskbars and window switchers read the icon as ARGB in 32-bit items, which Xlib passes
 // as longs.
-void SetIcon(Display* d, Window w, Atom property, const TPixelImage& icon) {
+void SetX11Icon(const TX11Screen& s, Window w, TForm& form) {
+  const TPixelImage& icon = form.Icon();
   if (icon.Width() == 0 || icon.Height() == 0) return;
+  Display* d = s.display;
+  const Atom property = s.atoms.net_wm_icon;
   std::vector<long> data{icon.Width(), icon.Height()};
   data.reserve(2 +
                static_cast<std::size_t>(icon.Width()) * static_cast<std::size_t>(icon.Height()));
@@ -82,8 +87,6 @@ void SetIcon(Display* d, Window w, Atom property, const TPixelImage& icon) {
   XChangeProperty(d, w, property, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
-
-}  // namespace
 
 TX11Sharing ReadX11Sharing(Display* d) {
   xcb_connection_t* c = XGetXCBConnection(d);
@@ -212,6 +215,5 @@ Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowP
   }
   if (plan.maximised)
     SetAtoms(d, w, a.net_wm_state, {a.net_wm_state_maximized_vert, a.net_wm_state_maximized_horz});
-  SetIcon(d, w, a.net_wm_icon, form.Icon);
   return w;
 }

@@ -46,6 +46,9 @@ TX11Screen ReadX11Screen(Display* display, unsigned long visual_id);
 // Whether a window manager runs on the screen (one has the root's structure redirected).
 bool X11WindowManagerRuns(const TX11Screen& s);
 
+// Gives the window the form's icon (drawn at the form's first asking).
+void SetX11Icon(const TX11Screen& s, Window w, TForm& form);
+
 struct TX11WindowPlan {
   TRect bounds;              // where it opens, in root coordinates
   TRect restored;            // where a window manager restores it to
