@@ -21,8 +21,11 @@
 namespace {
 
 void AttachTo(TX11FormWindow& w, TPixelSize size) {
-  // A new size the server shows black itself.
-  if (w.first_frame_shown) w.black_around.Stop();
+  // A new size the server shows black itself; what was still due of the old is blacked
+  // with it, by the background that the first frame gave the window.
+  if (w.first_frame_shown && w.black_around.Due() && w.x11.window != 0)
+    XClearWindow(w.x11.display, w.x11.window);
+  w.black_around.Stop();
   w.picture->Attach(w.form->Image(), size.Width, size.Height);
 }
 
@@ -206,7 +209,9 @@ class X11Platform : public TPlatform {
                                               .restored = restored,
                                               .maximised = maximised,
                                               .borderless = p.BorderStyle == bsNone,
-                                              .background_later = true}),
+                                              // A window manager's resize would show
+                                              // what lay under a window without one.
+                                              .background_later = !screen.managed_at_start}),
                    .black = screen.black};
     if (b_.main.x11.window == 0) throw Exception("cannot open a window");
     b_.errors.watched = b_.main.x11.window;

@@ -153,10 +153,12 @@ Window CreateX11Window(const TX11Screen& s, const TForm& form, const TX11WindowP
   attributes.event_mask =
       ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
   const TRect& b = plan.bounds;
+  // Only one of the background's two is sent: with both, the pixel is what counts.
+  const unsigned long background = plan.background_later ? CWBackPixmap : CWBackPixel;
   const Window w =
       XCreateWindow(d, s.root, b.Left, b.Top, static_cast<unsigned>(b.Width()),
                     static_cast<unsigned>(b.Height()), 0, s.depth, InputOutput, s.visual,
-                    CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+                    background | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   if (w == 0) return 0;
 
   // The restored place and size are the user's own, as the form's resource gives them.

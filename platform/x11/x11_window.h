@@ -56,6 +56,8 @@ struct TX11WindowPlan {
   bool borderless = false;   // asked of the window manager
   Window transient_for = 0;  // the window it belongs to, for a box
   // No background until the first frame is shown: the server then blacks nothing before it.
+  // For a window that opens at its final size: one made larger before its first frame would
+  // show what lay under it there.
   bool background_later = false;
 };
 
