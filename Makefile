@@ -8,7 +8,7 @@ PRESET := scripts/check-cmake.sh && cmake --preset
 # CI treats warnings as errors.
 WERROR := -DSPOTS_WERROR=$(if $(CI),ON,OFF)
 
-.PHONY: run test sanitize fuzz bench package release-check install uninstall dist build \
+.PHONY: run test sanitize fuzz bench package release-check install install-build uninstall dist build \
   deps-build deps-test deps-bench deps-package screenshot clean
 
 # Only the program: what the tests need is not needed to run it.
@@ -66,15 +66,13 @@ build:
 	$(PRESET) default $(WERROR)
 	cmake --build build -j $(JOBS)
 
-# A Debian package of a release build, in build/: built with the flags Debian's own packages
-# get (hardening, no build paths), stripped, its files dated by the last commit. Debian 12's
-# flags lack the stack-clash and control-flow protections that Debian 13's have: added.
-DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-HARDENING := -fstack-clash-protection -fcf-protection
+# A Debian package of a release build, in build/: every object built with the flags Debian's
+# own packages get (scripts/package-flags.sh: hardening, no build paths), stripped, its files
+# dated by the last commit.
 package: deps-package
-	$(PRESET) package $(WERROR) \
-	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS) $(HARDENING)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	$(PRESET) package $(WERROR) -DCMAKE_C_FLAGS="$$(scripts/package-flags.sh c)" \
+	  -DCMAKE_CXX_FLAGS="$$(scripts/package-flags.sh cxx)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(scripts/package-flags.sh ld)"
 	cmake --build build-package -j $(JOBS)
 	mkdir -p build
 	cd build-package && SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct 2>/dev/null || echo 0) \
@@ -87,15 +85,20 @@ release-check: deps-package
 	scripts/install-deps.sh release
 	scripts/release-check.sh
 
-# Installs under PREFIX (within DESTDIR, for staging), and removes exactly what it put there.
+# Installs under PREFIX (within DESTDIR, for staging); uninstall removes everything the
+# installs there put since the last uninstall. Under sudo the clone is built as its owner.
 PREFIX ?= /usr/local
 install: deps-build
-	$(PRESET) run $(WERROR)
-	cmake --build build -j $(JOBS) --target spots
+	scripts/as-owner.sh $(MAKE) --no-print-directory install-build
 	scripts/install.sh install build "$(PREFIX)"
 
+# What install puts in place, configured and built.
+install-build:
+	$(PRESET) run $(WERROR)
+	cmake --build build -j $(JOBS) --target spots
+
 uninstall:
-	scripts/install.sh uninstall build "$(PREFIX)"
+	scripts/install.sh uninstall "$(PREFIX)"
 
 # The tracked sources of the last commit, as build/spots-VERSION.tar.gz.
 dist:

@@ -24,22 +24,30 @@ head -c 8 "$scratch/prefix/share/icons/hicolor/64x64/apps/spots.png" | od -An -c
 zcat "$scratch/prefix/share/man/man6/spots.6.gz" | grep '^\.TH SPOTS 6 .*Spots [0-9]' >/dev/null \
   || fail "the man page has no version"
 
-# make install and make uninstall: exactly what was put there goes, the folders made included,
-# under a prefix that exists and one that does not, and staged through DESTDIR.
+# make install and make uninstall: everything the installs put there goes, the folders they
+# made included, after one install or two, under a prefix that exists and one that does not,
+# and staged through DESTDIR; the uninstall reads only what the installs left with the
+# installed files (so after make clean too, or from another clone), nothing of the build.
 mkdir -p "$scratch/kept/share"
 touch "$scratch/kept/share/other"
-here=$(dirname "$0")/..
-for way in "kept" "new/deeper" "staged"; do
-  prefix=$scratch/$way dest=
-  [ "$way" = staged ] && { prefix=/usr/local; dest=$scratch/stage; }
-  DESTDIR=$dest "$here/scripts/install.sh" install "$build" "$prefix" >/dev/null
+here=$(cd "$(dirname "$0")/.." && pwd)
+before() { { find "$1" 2>/dev/null || true; } | sort; }
+for way in "kept once" "kept twice" "new/deeper once" "new/deeper twice" "staged once" "staged twice"; do
+  place=${way% *} times=${way##* }
+  prefix=$scratch/$place dest=
+  [ "$place" = staged ] && { prefix=/usr/local; dest=$scratch/staged; }
+  tree=$scratch/${place%%/*}
+  was=$(before "$tree")
+  for _ in $( [ "$times" = twice ] && echo 1 2 || echo 1); do
+    DESTDIR=$dest "$here/scripts/install.sh" install "$build" "$prefix" >/dev/null
+  done
   [ -x "$dest$prefix/bin/spots" ] || fail "make install ($way) left out bin/spots"
-  DESTDIR=$dest "$here/scripts/install.sh" uninstall "$build" "$prefix" >/dev/null
+  [ -s "$dest$prefix/share/spots/installed-files.txt" ] || fail "make install ($way) kept no list"
+  (cd "$scratch" && DESTDIR=$dest "$here/scripts/install.sh" uninstall "$prefix" >/dev/null)
+  [ "$(before "$tree")" = "$was" ] || fail "make uninstall ($way) did not leave the tree as it was: $(before "$tree")"
 done
-[ "$(find "$scratch/kept" | sort | tr '\n' ' ')" = "$scratch/kept $scratch/kept/share $scratch/kept/share/other " ] \
-  || fail "make uninstall did not leave an existing prefix as it was: $(find "$scratch/kept")"
-[ ! -e "$scratch/new" ] || fail "make uninstall left folders it made: $(find "$scratch/new")"
-[ ! -e "$scratch/stage" ] || fail "make uninstall left the staging folders: $(find "$scratch/stage")"
+out=$("$here/scripts/install.sh" uninstall "$scratch/none")
+[ "$out" = "install.sh: nothing of Spots is installed under $scratch/none" ] || fail "uninstall of nothing said: $out"
 
 (cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/spots_*.deb)
