@@ -1,15 +1,37 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Says in one line where CMake is older than the build presets need (Ubuntu 22.04 has 3.22),
-# before CMake fails on them with a page of its own.
+# before CMake fails on them with a page of its own. With --before-install, where CMake is
+# not installed yet, checks the version that apt would install, so that no package is
+# installed for a build that cannot run.
+# SPOTS_CMAKE and SPOTS_APT_CACHE point the commands elsewhere, for the tests.
 set -euo pipefail
 need=3.25
-have=$(cmake --version 2>/dev/null | sed -n '1s/^cmake version \([0-9][0-9.]*\).*/\1/p')
+cmake=${SPOTS_CMAKE:-cmake}
+apt_cache=${SPOTS_APT_CACHE:-apt-cache}
+older() { [ "$(printf '%s\n%s\n' "$need" "$1" | sort -V | head -n 1)" != "$need" ]; }
+remedy="install CMake $need or later (from Kitware's APT repository, or pip install cmake)"
+
+have=$("$cmake" --version 2>/dev/null | sed -n '1s/^cmake version \([0-9][0-9.]*\).*/\1/p' || true)
+if [ -z "$have" ] && [ "${1:-}" = --before-install ]; then
+  # "Candidate: 3.22.1-1ubuntu1" (an epoch and the package's revision around the version).
+  candidate=$("$apt_cache" policy cmake 2>/dev/null |
+              sed -n 's/^ *Candidate: \([0-9]*:\)\{0,1\}\([0-9][0-9.]*\).*/\2/p' | head -n 1 || true)
+  if [ -z "$candidate" ]; then
+    echo "make: CMake is not installed, and apt has none to install: $remedy" >&2
+    exit 1
+  fi
+  if older "$candidate"; then
+    echo "make: the CMake that apt would install, $candidate, is older than $need, which Spots' build presets need: $remedy; nothing was installed" >&2
+    exit 1
+  fi
+  exit 0
+fi
 if [ -z "$have" ]; then
   echo "make: cmake is not installed; Spots needs CMake $need or later" >&2
   exit 1
 fi
-if [ "$(printf '%s\n%s\n' "$need" "$have" | sort -V | head -n 1)" != "$need" ]; then
-  echo "make: CMake $have is older than $need, which Spots' build presets need: install CMake $need or later (from Kitware's APT repository, or pip install cmake)" >&2
+if older "$have"; then
+  echo "make: CMake $have is older than $need, which Spots' build presets need: $remedy" >&2
   exit 1
 fi
