@@ -162,7 +162,8 @@ ScratchFolder::ScratchFolder(const std::string& name) : path_(TempPath(name)) {
 }
 
 ScratchFolder::~ScratchFolder() {
-  std::system(("rm -rf '" + path_ + "'").c_str());
+  std::error_code error;  // what cannot be removed stays; the test is over
+  std::filesystem::remove_all(path_, error);
 }
 
 namespace {
