@@ -50,7 +50,6 @@ struct Goal {
   bool difference = false;  // the numerator less the denominator, not their ratio
 };
 constexpr double kNoGoal = -1;
-constexpr const char* kX11Work = "X11 where its users are";
 constexpr const char* kWaylandWork = "Wayland where its users are";
 
 std::vector<Goal> Goals() {
@@ -66,7 +65,7 @@ std::vector<Goal> Goals() {
       {"another client's longest wait from the map on (8K), ms", "BM_LongestWaitSpots_8K", "",
        "longest_wait_ms", true, 1},
       {"first click vs floor's first click (1080p)", "BM_FirstClickSpots_1080p",
-       "BM_FirstClickFloor_1080p", nullptr, true, 1.2, kX11Work},
+       "BM_FirstClickFloor_1080p", nullptr, true, 1.2},
       // The floors' pages are given, not left to a store that a compiler dropped.
       {"Xlib floor's picture resident a second after its first frame (1080p)",
        "BM_PicturePagesFloor_1080p", "", "picture_resident", false, 0.99},
@@ -84,10 +83,10 @@ std::vector<Goal> Goals() {
       goals.push_back(
           {name + in, numerator + at, denominator + at, counter, true, goal, judged_from});
     };
-    add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 1.5, kX11Work);
+    add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 1.5);
     add("start vs Xlib floor", "BM_StartSpots", "BM_StartFloor", nullptr, kNoGoal);
     add("start vs bare SDL", "BM_StartSpots", "BM_StartBareWindow", nullptr, kNoGoal);
-    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 1.1, kX11Work);
+    add("memory vs Xlib floor", "BM_PeakRssSpots", "BM_PeakRssFloor", "peak_rss_kb", 1.1);
     add("memory vs untouched floor", "BM_PeakRssSpots", "BM_PeakRssUntouchedFloor", "peak_rss_kb",
         kNoGoal);
     add("memory vs bare SDL", "BM_PeakRssSpots", "BM_PeakRssBareWindow", "peak_rss_kb", kNoGoal);
