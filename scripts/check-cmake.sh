@@ -11,27 +11,17 @@ cmake=${SPOTS_CMAKE:-cmake}
 apt_cache=${SPOTS_APT_CACHE:-apt-cache}
 older() { [ "$(printf '%s\n%s\n' "$need" "$1" | sort -V | head -n 1)" != "$need" ]; }
 remedy="install CMake $need or later (from Kitware's APT repository, or pip install cmake)"
+refuse() { echo "make: $*" >&2; exit 1; }
 
 have=$("$cmake" --version 2>/dev/null | sed -n '1s/^cmake version \([0-9][0-9.]*\).*/\1/p' || true)
 if [ -z "$have" ] && [ "${1:-}" = --before-install ]; then
   # "Candidate: 3.22.1-1ubuntu1" (an epoch and the package's revision around the version).
   candidate=$("$apt_cache" policy cmake 2>/dev/null |
               sed -n 's/^ *Candidate: \([0-9]*:\)\{0,1\}\([0-9][0-9.]*\).*/\2/p' | head -n 1 || true)
-  if [ -z "$candidate" ]; then
-    echo "make: CMake is not installed, and apt has none to install: $remedy" >&2
-    exit 1
-  fi
-  if older "$candidate"; then
-    echo "make: the CMake that apt would install, $candidate, is older than $need, which Spots' build presets need: $remedy; nothing was installed" >&2
-    exit 1
-  fi
+  [ -n "$candidate" ] || refuse "CMake is not installed, and apt has none to install: $remedy"
+  ! older "$candidate" ||
+    refuse "the CMake that apt would install, $candidate, is older than $need, which Spots' build presets need: $remedy; nothing was installed"
   exit 0
 fi
-if [ -z "$have" ]; then
-  echo "make: cmake is not installed; Spots needs CMake $need or later" >&2
-  exit 1
-fi
-if older "$have"; then
-  echo "make: CMake $have is older than $need, which Spots' build presets need: $remedy" >&2
-  exit 1
-fi
+[ -n "$have" ] || refuse "cmake is not installed; Spots needs CMake $need or later"
+! older "$have" || refuse "CMake $have is older than $need, which Spots' build presets need: $remedy"
