@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,7 +105,7 @@ struct TWaylandBackend {
   TWaylandToplevel* keyboard_focus = nullptr;
   std::uint32_t pointer_serial = 0;
   TWaylandKeyboard keys;
-  std::optional<std::string> keymap_text;    // the compositor's, not compiled yet
+  std::unique_ptr<std::string> keymap_text;  // the compositor's, not compiled yet
   std::array<std::uint32_t, 4> modifiers{};  // as last said: depressed, latched, locked, group
   TKeyRepeat repeat;
 

@@ -188,10 +188,11 @@ void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std
   close(fd);
   s.keys.Clear();
   s.keymap_text.reset();
+  // Compiled once the first frame is out, or at a key.
   if (fault != nullptr)
     SayKeymapFault(fault);
   else
-    s.keymap_text.emplace(std::move(text));  // compiled once the first frame is out, or at a key
+    s.keymap_text = std::make_unique<std::string>(std::move(text));
 }
 void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
   auto& s = *static_cast<TWaylandBackend*>(data);
