@@ -246,13 +246,15 @@ TEST(SpotsOnTwoWaylandOutputs, DrawsAtTheScaleOfTheOutputItShowsOn) {
   SpotsWindow spots(host, "two-outputs",
                     {"DISPLAY", "WAYLAND_DISPLAY=" + socket, "XDG_RUNTIME_DIR=" + runtime,
                      "WAYLAND_DEBUG=client"});
+  // libwayland names an object wl_pointer@14 up to 1.21 and wl_pointer#14 from 1.22 on.
   const auto pointer_events = [&] {
     const std::string log = spots.Errors();
     std::size_t n = 0;
-    for (std::size_t at = log.find("] wl_pointer@"); at != std::string::npos;
-         at = log.find("] wl_pointer@", at + 1))
+    for (std::size_t at = log.find(" wl_pointer"); at != std::string::npos;
+         at = log.find(" wl_pointer", at + 1))
       if (const std::size_t dot = log.find('.', at);
-          log.compare(dot, 7, ".enter(") == 0 || log.compare(dot, 8, ".motion(") == 0)
+          dot != std::string::npos && (log[at + 11] == '@' || log[at + 11] == '#') &&
+          (log.compare(dot, 7, ".enter(") == 0 || log.compare(dot, 8, ".motion(") == 0))
         ++n;
     return n;
   };
