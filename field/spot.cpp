@@ -34,11 +34,30 @@ struct StampView {
   const std::pair<int, int>* runs;
 };
 
-// The program's one radius, computed by the compiler: the first spot after start costs what
-// every other does (computing its rows took longer than drawing a spot ten times over). The
+// Fills the 2r + 1 rows of 2r + 1 levels of a radius kept whole, and each row's lit run. The
 // rounded distance is found step by step along each half row: the squared distance s grows
 // with the column, and its rounded root d passes to d + 1 where s exceeds d² + d, as the
 // root of a whole number is never halfway between two whole numbers.
+constexpr void KeepRows(int r, std::uint8_t* greys, std::pair<int, int>* runs) {
+  const int side = 2 * r + 1;
+  for (int k = 0; k < side; ++k) {
+    const long long dy = k - r;
+    long long d = dy < 0 ? -dy : dy;  // the root of dy², exactly
+    int lit = 0;                      // the columns either side of the centre that are lit
+    for (int a = 0; a <= r; ++a) {
+      const long long s = static_cast<long long>(a) * a + dy * dy;
+      while (s > d * d + d) ++d;
+      const auto level = static_cast<std::uint8_t>(SpotLevel(static_cast<int>(d), r));
+      greys[static_cast<std::size_t>(k) * side + r + a] = level;
+      greys[static_cast<std::size_t>(k) * side + r - a] = level;
+      if (level != 0) lit = a + 1;
+    }
+    runs[k] = lit == 0 ? std::pair{0, 0} : std::pair{r - (lit - 1), r + lit};
+  }
+}
+
+// The program's one radius, kept by the compiler: the first spot after start costs what
+// every other does (computing its rows took longer than drawing a spot ten times over).
 struct KeptStamp {
   static constexpr int kSide = 2 * SpotRadius + 1;
   std::array<std::uint8_t, static_cast<std::size_t>(kSide) * kSide> greys{};
@@ -46,29 +65,14 @@ struct KeptStamp {
 };
 
 constexpr KeptStamp MakeKeptStamp() {
-  constexpr int r = SpotRadius, side = KeptStamp::kSide;
   KeptStamp stamp;
-  for (int k = 0; k < side; ++k) {
-    const long long dy = k - r;
-    long long d = dy < 0 ? -dy : dy;  // the root of dy², exactly
-    int lit = 0;                      // the columns either side of the centre that are lit
-    for (int a = 0; a <= r; ++a) {
-      const long long s = a * a + dy * dy;
-      while (s > d * d + d) ++d;
-      const auto level = static_cast<std::uint8_t>(SpotLevel(static_cast<int>(d), r));
-      stamp.greys[static_cast<std::size_t>(k * side + r + a)] = level;
-      stamp.greys[static_cast<std::size_t>(k * side + r - a)] = level;
-      if (level != 0) lit = a + 1;
-    }
-    stamp.runs[static_cast<std::size_t>(k)] =
-        lit == 0 ? std::pair{0, 0} : std::pair{r - (lit - 1), r + lit};
-  }
+  KeepRows(SpotRadius, stamp.greys.data(), stamp.runs.data());
   return stamp;
 }
 
 constexpr KeptStamp kKeptStamp = MakeKeptStamp();
 
-// The rows of the last other radius kept, computed at its first spot.
+// The rows of the last other radius kept, made at its first spot.
 struct Stamp {
   int radius = -1;
   std::vector<std::uint8_t> greys;
@@ -79,12 +83,10 @@ StampView StampFor(int r) {
   if (r == SpotRadius) return {kKeptStamp.greys.data(), kKeptStamp.runs.data()};
   static Stamp stamp;
   if (stamp.radius != r) {
-    const int side = 2 * r + 1;
-    stamp.greys.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
-    stamp.runs.resize(static_cast<std::size_t>(side));
-    for (int k = 0; k < side; ++k)
-      stamp.runs[static_cast<std::size_t>(k)] =
-          ComputeRow(r, k - r, -r, side, stamp.greys.data() + static_cast<std::size_t>(k) * side);
+    const auto side = static_cast<std::size_t>(2 * r + 1);
+    stamp.greys.resize(side * side);
+    stamp.runs.resize(side);
+    KeepRows(r, stamp.greys.data(), stamp.runs.data());
     stamp.radius = r;
   }
   return {stamp.greys.data(), stamp.runs.data()};
