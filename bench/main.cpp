@@ -79,9 +79,8 @@ std::vector<Goal> Goals() {
   for (const std::string size : {"1080p", "8K"}) {
     const std::string at = "_" + size, in = " (" + size + ")";
     auto add = [&](const char* name, const char* numerator, const char* denominator,
-                   const char* counter, double goal, const char* judged_from = nullptr) {
-      goals.push_back(
-          {name + in, numerator + at, denominator + at, counter, true, goal, judged_from});
+                   const char* counter, double goal) {
+      goals.push_back({name + in, numerator + at, denominator + at, counter, true, goal});
     };
     add("start vs XCB floor", "BM_StartSpots", "BM_StartXcbFloor", nullptr, 1.5);
     add("start vs Xlib floor", "BM_StartSpots", "BM_StartFloor", nullptr, kNoGoal);

@@ -14,7 +14,7 @@ apt_mark=${SPOTS_APT_MARK:-apt-mark}
 lock=${SPOTS_APT_LOCK:-/var/lib/dpkg/lock-frontend}
 wait_s=120
 
-build=(cmake g++ make pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxext-dev
+build=(cmake g++ make pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev
        libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libcanberra-dev libasound2-dev zlib1g-dev)
 test=(googletest libgtest-dev zlib1g-dev libxtst-dev xvfb xdotool x11-xserver-utils x11-utils xauth xserver-xephyr openbox weston xwayland x11-xkb-utils xserver-xorg-core xserver-xorg-video-dummy mutter xkb-data sway wtype grim kwin-wayland cage dbus-daemon
       desktop-file-utils appstream dpkg-dev file)

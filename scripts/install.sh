@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 dest=${DESTDIR:-}
 action=${1:-}
 
-# The folders from this one up to the tree's root, each on a line, deepest first.
+# The folders read, each on a line, deepest first.
 depth_first() { awk -F/ '{ print NF "\t" $0 }' | sort -t "$(printf '\t')" -k1,1nr -k2 | cut -f2- | uniq; }
 
 case "$action" in
@@ -25,12 +25,11 @@ case "$action" in
     # What is installed, staged apart first (as the clone's owner, whose build it is): its
     # files are then copied in, and the folders that did not exist before are known.
     stage=$(mktemp -d)
-    trap 'rm -rf "$stage"' EXIT
-    [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ] && chown "$SUDO_UID" "$stage"
-    "$here/scripts/as-owner.sh" env DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >/dev/null
     new_folders=$(mktemp)
     new_files=$(mktemp)
     trap 'rm -rf "$stage" "$new_folders" "$new_files"' EXIT
+    [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ] && chown "$SUDO_UID" "$stage"
+    "$here/scripts/as-owner.sh" env DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >/dev/null
     # The tree's folders that are new, and DESTDIR itself (".") where it is.
     {
       (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\.||')

@@ -561,6 +561,15 @@ TEST_F(SpotsWindowTest, AltReleasedBeforeF4DoesNotClose) {
   EXPECT_TRUE(spots->Running()) << window->Errors();
 }
 
+// Presses these keys in turn through XTEST, releases them the other way round, and waits
+// until the server has them.
+void PressKeys(Display* keyboard, std::initializer_list<unsigned> keycodes) {
+  for (unsigned k : keycodes) XTestFakeKeyEvent(keyboard, k, True, 0);
+  for (auto k = std::rbegin(keycodes); k != std::rend(keycodes); ++k)
+    XTestFakeKeyEvent(keyboard, *k, False, 0);
+  XSync(keyboard, False);
+}
+
 // Keys act by where they are on the keyboard, whatever the layout makes of them: on AZERTY
 // the key of 1 types '&', on Russian and Dvorak the digits stay.
 class SpotsOnAKeyboardLayout : public ::testing::TestWithParam<const char*> {};
@@ -576,11 +585,7 @@ TEST_P(SpotsOnAKeyboardLayout, TheDigitKeysAndTheKeypadSwitchChannels) {
   ASSERT_TRUE(x.WaitForPixel(500, 500, kWhite));
   Display* keyboard = XOpenDisplay(x.Name().c_str());
   ASSERT_NE(keyboard, nullptr);
-  auto press = [&](unsigned keycode) {
-    XTestFakeKeyEvent(keyboard, keycode, True, 0);
-    XTestFakeKeyEvent(keyboard, keycode, False, 0);
-    XSync(keyboard, False);
-  };
+  const auto press = [&](unsigned keycode) { PressKeys(keyboard, {keycode}); };
   // The keys of the main row's 1, 2, 3 (keycodes 10 to 12), each twice: off, then on again.
   for (const auto& [keycode, digit_x] : {std::pair{10u, kDigitOneX}, {11u, kDigitTwoX}, {12u, 25}})
     for (std::uint32_t colour : {kRed, kBlack}) {
@@ -619,11 +624,8 @@ TEST_P(SpotsOverAnUntrustedConnection, TheKeysAndAltF4Act) {
   ASSERT_TRUE(x.WaitForPixel(500, 500, kWhite)) << window.Errors();
   Display* keyboard = XOpenDisplay(x.Name().c_str());
   ASSERT_NE(keyboard, nullptr);
-  auto press = [&](std::initializer_list<unsigned> keycodes) {
-    for (unsigned k : keycodes) XTestFakeKeyEvent(keyboard, k, True, 0);
-    for (auto k = std::rbegin(keycodes); k != std::rend(keycodes); ++k)
-      XTestFakeKeyEvent(keyboard, *k, False, 0);
-    XSync(keyboard, False);
+  const auto press = [&](std::initializer_list<unsigned> keycodes) {
+    PressKeys(keyboard, keycodes);
   };
   // The main row's 1 and 2 (keycodes 10 and 11): red and green off.
   for (const auto& [keycode, digit_x] : {std::pair{10u, kDigitOneX}, {11u, kDigitTwoX}}) {

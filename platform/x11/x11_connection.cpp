@@ -204,15 +204,23 @@ void ReadKeyboardOnce(TX11Backend& b) {
   b.keyboard = ReadX11Keyboard(b.screen.display);
 }
 
+namespace {
+
+// What waits for the first idle moment after the main window's first frame: the keyboard's
+// description and the window's icon.
+bool AfterFirstFrameDue(const TX11Backend& b) {
+  return (!b.keyboard_read || !b.main.icon_given) && b.main.first_frame_shown &&
+         b.main.x11.window != 0;
+}
+
+}  // namespace
+
 std::uint64_t X11TimerDue(const TX11Backend& b) {
-  if ((!b.keyboard_read || !b.main.icon_given) && b.main.first_frame_shown &&
-      b.main.x11.window != 0)
-    return 1;
-  return BandDue(b.main);
+  return AfterFirstFrameDue(b) ? 1 : BandDue(b.main);
 }
 
 void RunX11Timer(TX11Backend& b, std::uint64_t now) {
-  if (b.main.first_frame_shown && b.main.x11.window != 0) {
+  if (AfterFirstFrameDue(b)) {
     ReadKeyboardOnce(b);
     if (!b.main.icon_given) {
       b.main.icon_given = true;

@@ -56,8 +56,22 @@ TX11Atoms ReadAtoms(Display* d) {
   return named;
 }
 
-TX11Sharing ReplyOf(xcb_connection_t* c, xcb_shm_query_version_cookie_t asked) {
-  xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c, asked, nullptr);
+// MIT-SHM's version, asked where the extension is there (its presence known already where
+// it was asked ahead), and its answer.
+struct TSharingAsked {
+  bool present = false;
+  xcb_shm_query_version_cookie_t version{};
+};
+
+TSharingAsked AskSharing(xcb_connection_t* c) {
+  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+  if (shm == nullptr || shm->present == 0) return {};
+  return {.present = true, .version = xcb_shm_query_version(c)};
+}
+
+TX11Sharing ReplyOf(xcb_connection_t* c, const TSharingAsked& asked) {
+  if (!asked.present) return {};
+  xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c, asked.version, nullptr);
   if (version == nullptr) return {};
   const TX11Sharing sharing{
       .present = true, .major = version->major_version, .minor = version->minor_version};
@@ -90,9 +104,7 @@ void SetX11Icon(const TX11Screen& s, Window w, TForm& form) {
 
 TX11Sharing ReadX11Sharing(Display* d) {
   xcb_connection_t* c = XGetXCBConnection(d);
-  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-  if (shm == nullptr || shm->present == 0) return {};
-  return ReplyOf(c, xcb_shm_query_version(c));
+  return ReplyOf(c, AskSharing(c));
 }
 
 TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
@@ -104,10 +116,7 @@ TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
   xcb_connection_t* c = XGetXCBConnection(d);
   const xcb_get_window_attributes_cookie_t root =
       xcb_get_window_attributes(c, static_cast<xcb_window_t>(s.root));
-  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-  const bool shm_present = shm != nullptr && shm->present != 0;
-  xcb_shm_query_version_cookie_t version{};
-  if (shm_present) version = xcb_shm_query_version(c);
+  const TSharingAsked sharing = AskSharing(c);
   s.visual = DefaultVisual(d, s.screen);
   s.depth = DefaultDepth(d, s.screen);
   s.colormap = DefaultColormap(d, s.screen);
@@ -126,7 +135,7 @@ TX11Screen ReadX11Screen(Display* d, unsigned long visual_id) {
   }
   s.black = OpaqueBlack(s.visual, s.depth);
   s.atoms = ReadAtoms(d);
-  if (shm_present) s.sharing = ReplyOf(c, version);
+  s.sharing = ReplyOf(c, sharing);
   if (xcb_get_window_attributes_reply_t* attributes =
           xcb_get_window_attributes_reply(c, root, nullptr);
       attributes != nullptr) {
