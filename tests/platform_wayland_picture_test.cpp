@@ -167,4 +167,39 @@ TEST(WaylandPictureWithItsBuffersHeld, KeepsWhatIsNotShownYetWhenTheOtherIsLetGo
   EXPECT_EQ(frame.Pixel(130, 15), 0u);
 }
 
+// The first idle moment after the first frame, with the compositor still holding it, makes
+// the second buffer: the first click then draws where the compositor does not read, and
+// makes no buffer.
+TEST(WaylandPictureWithItsBuffersHeld, MakesTheSecondAtTheFirstIdleMoment) {
+  TestCompositorOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  TestCompositor compositor(options);
+  ASSERT_TRUE(compositor.Ok());
+  Client client(compositor);
+  ASSERT_TRUE(client.Ok());
+  TPixelImage image;
+  client.picture = std::make_unique<TWaylandPicture>(client.shm);
+  client.picture->Attach(image, kWidth, kHeight);
+  TCanvas canvas(image);
+  Box(canvas, 10);
+  client.Show(canvas, true);
+  ASSERT_TRUE(client.picture->PagesToPrefault());
+  client.picture->Prefault();
+  wl_display_roundtrip(client.display);
+  EXPECT_EQ(compositor.State().buffers_made, 2) << "made at the idle moment";
+  client.picture->LeaveHeldBuffer(canvas);  // as after every dispatch
+  Box(canvas, 50);
+  client.Show(canvas);
+  const TestCompositorState state = compositor.State();
+  EXPECT_EQ(state.buffers_made, 2) << "none made at the click";
+  EXPECT_EQ(state.buffers_attached, 2);
+  // weston 10 reads a held buffer where its pool was first mapped: a resize of that pool
+  // before the next commit ended weston by SIGSEGV.
+  EXPECT_EQ(state.pools_resized, 0) << "the second has a pool of its own";
+  EXPECT_EQ(state.toplevels[0].frame.Pixel(15, 15), 0xFFFFFFu) << "the first frame's box";
+  EXPECT_EQ(state.toplevels[0].frame.Pixel(55, 15), 0xFFFFFFu) << "the click's";
+  EXPECT_EQ(state.toplevels[0].frame.Pixel(130, 15), 0u);
+}
+
 }  // namespace

@@ -43,8 +43,6 @@ void TWaylandPicture::Free() {
     if (b.pixels != nullptr) munmap(b.pixels, Bytes());
     b = {};
   }
-  if (pool_ != nullptr) wl_shm_pool_destroy(pool_);
-  pool_ = nullptr;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   width_ = height_ = 0;
@@ -74,9 +72,9 @@ void TWaylandPicture::Attach(TPixelImage& image, int width, int height) {
                      fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK) == 0
                  ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
                  : MAP_FAILED;
-  pool_ =
+  wl_shm_pool* pool =
       at != MAP_FAILED ? wl_shm_create_pool(shm_, fd_, static_cast<std::int32_t>(bytes)) : nullptr;
-  if (pool_ == nullptr) {
+  if (pool == nullptr) {
     if (at != MAP_FAILED) munmap(at, bytes);
     width_ = height_ = 0;
     Free();
@@ -86,7 +84,8 @@ void TWaylandPicture::Attach(TPixelImage& image, int width, int height) {
   TBuffer& first = buffers_[0];
   first.pixels = static_cast<TPixel*>(at);
   first.buffer =
-      wl_shm_pool_create_buffer(pool_, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+      wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);  // the buffer keeps its memory
   static const wl_buffer_listener listener{.release = Released};
   wl_buffer_add_listener(first.buffer, &listener, &first);
   drawn_on_ = 0;
@@ -102,24 +101,23 @@ bool TWaylandPicture::MakeSecond() {
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const std::size_t offset = (bytes + page - 1) / page * page;
   if (offset + bytes > static_cast<std::size_t>(INT_MAX)) return false;
-  // The pool grows to hold it; a grown memfd keeps its seal.
+  // The memory grows to hold it (a grown memfd keeps its seal), in a pool of its own: a
+  // compositor may keep reading the first buffer where its pool was mapped, and weston 10's
+  // pixman renderer does, so the first pool is never resized under it.
   if (ftruncate(fd_, static_cast<off_t>(offset + bytes)) != 0) return false;
   void* at =
       mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(offset));
   if (at == MAP_FAILED) return false;
-  wl_shm_pool_resize(pool_, static_cast<std::int32_t>(offset + bytes));
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd_, static_cast<std::int32_t>(offset + bytes));
   TBuffer& second = buffers_[1];
   second.pixels = static_cast<TPixel*>(at);
-  second.buffer = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(offset), width_,
+  second.buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(offset), width_,
                                             height_, width_ * 4, WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);
   static const wl_buffer_listener listener{.release = Released};
   wl_buffer_add_listener(second.buffer, &listener, &second);
   // New memory is black: it lacks only what was drawn.
   second.behind = not_black_;
-  // A compositor that holds one buffer holds the next as well, and every show from now on
-  // switches between the two: all of the second's pages at once, on a thread, so that no
-  // later click waits for them one at a time.
-  if (bytes <= kMemoryAtOnceAtMost) GiveOnThread(second.pixels);
   return true;
 }
 
@@ -154,7 +152,7 @@ bool TWaylandPicture::Show(wl_surface* surface, const TChanges& changes, bool da
     for (const TRect& box : changes.Drawn.Boxes()) other.behind.Add(box);
     for (const TRect& box : changes.Blacked.Boxes()) other.behind.Add(box);
   }
-  if (shown->held && (other.buffer != nullptr || MakeSecond()) && !other.held) {
+  if (shown->held && !other.held && (other.buffer != nullptr || MakeSecondWithPages())) {
     // The compositor may read the buffer it holds at any time: the show goes to the other,
     // brought up to date, and the image draws there from now on.
     SwitchToOther();
@@ -195,18 +193,35 @@ void TWaylandPicture::SwitchToOther() {
   image_->Lend(to.pixels, width_, height_, width_, true);
 }
 
+bool TWaylandPicture::MakeSecondWithPages() {
+  if (!MakeSecond()) return false;
+  // A compositor that holds one buffer holds the next as well, and every show from now on
+  // switches between the two: all of the second's pages at once, on a thread, so that no
+  // later click waits for them one at a time.
+  if (Bytes() <= kMemoryAtOnceAtMost) GiveOnThread(buffers_[1].pixels);
+  return true;
+}
+
 void TWaylandPicture::Prefault() {
   if (!memory_to_give_) return;
   memory_to_give_ = false;
-  GiveOnThread(buffers_[drawn_on_].pixels);
+  TBuffer& shown = buffers_[drawn_on_];
+  // Still held this long after its show, the buffer is the compositor's until the next
+  // replaces it: the next show needs the second.
+  const bool second = shown.held && buffers_[1 - drawn_on_].buffer == nullptr && MakeSecond();
+  GiveOnThread(shown.pixels, second ? buffers_[1 - drawn_on_].pixels : nullptr);
 }
 
-void TWaylandPicture::GiveOnThread(void* pixels) {
+void TWaylandPicture::GiveOnThread(void* pixels, void* more_pixels) {
   if (resident_.joinable()) resident_.join();
   const std::size_t bytes = Bytes();
-  try {
-    resident_ = std::thread([pixels, bytes] { MakeResident(pixels, bytes); });
-  } catch (const std::system_error&) {
+  const auto give = [pixels, more_pixels, bytes] {
     MakeResident(pixels, bytes);
+    if (more_pixels != nullptr) MakeResident(more_pixels, bytes);
+  };
+  try {
+    resident_ = std::thread(give);
+  } catch (const std::system_error&) {
+    give();
   }
 }

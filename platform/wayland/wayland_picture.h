@@ -3,7 +3,8 @@
 // sealed against shrinking), in device pixels. The image draws on the buffer last shown.
 // Where the compositor still holds that buffer at the next show, the show goes to a second
 // buffer, brought up to date from the first, and the image draws there from then on: no
-// show waits for the compositor. The second buffer's memory is made only when first needed.
+// show waits for the compositor. The second buffer's memory is made when the compositor is
+// seen to hold the first: at the first idle moment after the first frame, or at a show.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,6 @@
 
 struct wl_buffer;
 struct wl_shm;
-struct wl_shm_pool;
 struct wl_surface;
 
 // The boxes a show tells the compositor of: what was drawn and blacked out, boxes near one
@@ -48,7 +48,9 @@ class TWaylandPicture {
   void LeaveHeldBuffer(const TCanvas& canvas);
 
   // Whether the picture is small enough (up to a 4K screen's) to get all its memory at
-  // once and has not got it yet; making its pages resident, on a thread of its own.
+  // once and has not got it yet; making its pages resident, on a thread of its own. Where
+  // the compositor still holds the buffer shown, the second is made then too, with its
+  // pages: the first click would otherwise pay for both.
   bool PagesToPrefault() const { return memory_to_give_; }
   void Prefault();
 
@@ -61,8 +63,9 @@ class TWaylandPicture {
   };
   static void Released(void* data, wl_buffer* buffer);
   bool MakeSecond();
+  bool MakeSecondWithPages();
   void SwitchToOther();
-  void GiveOnThread(void* pixels);
+  void GiveOnThread(void* pixels, void* more_pixels = nullptr);
   void Free();
   std::size_t Bytes() const {
     return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * sizeof(TPixel);
@@ -71,7 +74,6 @@ class TWaylandPicture {
   wl_shm* shm_;
   TPixelImage* image_ = nullptr;
   int fd_ = -1;
-  wl_shm_pool* pool_ = nullptr;
   int width_ = 0, height_ = 0;
   TBuffer buffers_[2];
   int drawn_on_ = 0;   // the buffer the image draws on

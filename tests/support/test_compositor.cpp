@@ -509,10 +509,12 @@ struct TestCompositor::Impl {
     logger = wl_display_add_protocol_logger(
         display,
         [](void* data, wl_protocol_logger_type type, const wl_protocol_logger_message* m) {
-          if (type == WL_PROTOCOL_LOGGER_REQUEST &&
-              std::string_view(wl_resource_get_class(m->resource)) == "wl_shm" &&
-              std::string_view(m->message->name) == "create_pool")
-            ++static_cast<Impl*>(data)->state.pools_made;
+          if (type != WL_PROTOCOL_LOGGER_REQUEST) return;
+          const std::string_view of = wl_resource_get_class(m->resource), is = m->message->name;
+          TestCompositorState& state = static_cast<Impl*>(data)->state;
+          if (of == "wl_shm" && is == "create_pool") ++state.pools_made;
+          if (of == "wl_shm_pool" && is == "create_buffer") ++state.buffers_made;
+          if (of == "wl_shm_pool" && is == "resize") ++state.pools_resized;
         },
         this);
     std::tie(keymap, num_lock) = UsKeymap();

@@ -81,6 +81,8 @@ struct TestCompositorState {
   int held_buffers = 0;                 // not released, while buffers are held
   int buffers_attached = 0;             // distinct buffers the client has attached
   int pools_made = 0;                   // wl_shm pools the client has asked for
+  int buffers_made = 0;                 // wl_buffers the client has made of its pools
+  int pools_resized = 0;                // wl_shm_pool.resize requests
 };
 
 class TestCompositor {
