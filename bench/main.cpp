@@ -44,13 +44,10 @@ struct Goal {
   std::string denominator;  // none: the numerator's counter is the figure itself
   const char* counter;      // compared instead of the time, where set
   bool at_most;
-  double goal;  // kNoGoal: printed beside the goals, not judged
-  // The work from which the goal is judged; until then it is printed and not judged.
-  const char* judged_from = nullptr;
+  double goal;              // kNoGoal: printed beside the goals, not judged
   bool difference = false;  // the numerator less the denominator, not their ratio
 };
 constexpr double kNoGoal = -1;
-constexpr const char* kWaylandWork = "Wayland where its users are";
 
 std::vector<Goal> Goals() {
   std::vector<Goal> goals{
@@ -102,28 +99,27 @@ std::vector<Goal> Goals() {
   for (const std::string scale : {"1", "2"}) {
     const std::string at = "_scale" + scale, in = " (Wayland, scale " + scale + ")";
     auto add = [&](const char* name, const char* numerator, const char* denominator,
-                   const char* counter, double goal, const char* judged_from = nullptr) {
-      goals.push_back({name + in, numerator + at, *denominator ? denominator + at : "", counter,
-                       true, goal, judged_from});
+                   const char* counter, double goal) {
+      goals.push_back(
+          {name + in, numerator + at, *denominator ? denominator + at : "", counter, true, goal});
     };
     add("start vs untouched floor", "BM_WaylandStartSpots", "BM_WaylandStartUntouchedFloor",
-        nullptr, 2, kWaylandWork);
+        nullptr, 2);
     add("start vs floor", "BM_WaylandStartSpots", "BM_WaylandStartFloor", nullptr, kNoGoal);
     add("memory vs two-buffer floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssTwoBufferFloor",
-        "peak_rss_kb", 1.1, kWaylandWork);
+        "peak_rss_kb", 1.1);
     add("memory vs floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssFloor", "peak_rss_kb",
         kNoGoal);
     add("memory vs untouched floor", "BM_WaylandPeakRssSpots", "BM_WaylandPeakRssUntouchedFloor",
         "peak_rss_kb", kNoGoal);
-    add("click vs floor", "BM_WaylandClickSpots", "BM_WaylandClickFloor", nullptr, 1.1,
-        kWaylandWork);
+    add("click vs floor", "BM_WaylandClickSpots", "BM_WaylandClickFloor", nullptr, 1.1);
     add("threads after 40 clicks", "BM_WaylandPeakRssSpots", "", "program_threads", 1);
     add("libraries mapped", "BM_WaylandPeakRssSpots", "", "libraries", kNoGoal);
     add("libraries mapped by the floor", "BM_WaylandPeakRssFloor", "", "libraries", kNoGoal);
     add("idle CPU over 5 s, us", "BM_WaylandIdleSpots", "", "idle_cpu_us", 0);
     goals.push_back({"CPU in the first second after the first frame, less the floor's, ms" + in,
                      "BM_WaylandFirstSecondCpuSpots" + at, "BM_WaylandFirstSecondCpuFloor" + at,
-                     "first_second_cpu_ms", true, 5, kWaylandWork, true});
+                     "first_second_cpu_ms", true, 5, true});
   }
   return goals;
 }
@@ -177,11 +173,6 @@ int main(int argc, char** argv) {
       continue;
     }
     const bool ok = g.at_most ? ratio <= g.goal : ratio >= g.goal;
-    if (g.judged_from != nullptr) {
-      std::printf("ratio %s: %.3g (goal %s %g, judged from \"%s\") %s\n", g.name.c_str(), ratio,
-                  g.at_most ? "<=" : ">=", g.goal, g.judged_from, ok ? "ok" : "not yet");
-      continue;
-    }
     missed += !ok;
     std::printf("ratio %s: %.3g (goal %s %g) %s\n", g.name.c_str(), ratio,
                 g.at_most ? "<=" : ">=", g.goal, ok ? "ok" : "MISS");
