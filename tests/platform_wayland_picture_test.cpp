@@ -135,22 +135,33 @@ void Box(TCanvas& canvas, int left) {
   canvas.FillRect({left, 10, left + 20, 30});
 }
 
+// A picture on a toplevel of the test compositor, its first frame a white box at 10 shown.
+class WaylandPictureWithItsBuffersHeld : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(compositor.Ok());
+    ASSERT_TRUE(client.Ok());
+    client.picture = std::make_unique<TWaylandPicture>(client.shm);
+    client.picture->Attach(image, kWidth, kHeight);
+    Box(canvas, 10);
+    client.Show(canvas, true);
+  }
+  static TestCompositorOptions Options() {
+    TestCompositorOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    return options;
+  }
+
+  TestCompositor compositor{Options()};
+  Client client{compositor};
+  TPixelImage image;
+  TCanvas canvas{image};
+};
+
 // What is drawn while the compositor holds the buffer drawn on, and is not shown yet, stays
 // on that buffer when the compositor lets go of the other: the next show holds it.
-TEST(WaylandPictureWithItsBuffersHeld, KeepsWhatIsNotShownYetWhenTheOtherIsLetGo) {
-  TestCompositorOptions options;
-  options.width = kWidth;
-  options.height = kHeight;
-  TestCompositor compositor(options);
-  ASSERT_TRUE(compositor.Ok());
-  Client client(compositor);
-  ASSERT_TRUE(client.Ok());
-  TPixelImage image;
-  client.picture = std::make_unique<TWaylandPicture>(client.shm);
-  client.picture->Attach(image, kWidth, kHeight);
-  TCanvas canvas(image);
-  Box(canvas, 10);
-  client.Show(canvas, true);
+TEST_F(WaylandPictureWithItsBuffersHeld, KeepsWhatIsNotShownYetWhenTheOtherIsLetGo) {
   compositor.HoldBuffers(true);
   Box(canvas, 50);
   client.Show(canvas);  // to the second buffer: the first is held
@@ -170,20 +181,7 @@ TEST(WaylandPictureWithItsBuffersHeld, KeepsWhatIsNotShownYetWhenTheOtherIsLetGo
 // The first idle moment after the first frame, with the compositor still holding it, makes
 // the second buffer: the first click then draws where the compositor does not read, and
 // makes no buffer.
-TEST(WaylandPictureWithItsBuffersHeld, MakesTheSecondAtTheFirstIdleMoment) {
-  TestCompositorOptions options;
-  options.width = kWidth;
-  options.height = kHeight;
-  TestCompositor compositor(options);
-  ASSERT_TRUE(compositor.Ok());
-  Client client(compositor);
-  ASSERT_TRUE(client.Ok());
-  TPixelImage image;
-  client.picture = std::make_unique<TWaylandPicture>(client.shm);
-  client.picture->Attach(image, kWidth, kHeight);
-  TCanvas canvas(image);
-  Box(canvas, 10);
-  client.Show(canvas, true);
+TEST_F(WaylandPictureWithItsBuffersHeld, MakesTheSecondAtTheFirstIdleMoment) {
   ASSERT_TRUE(client.picture->PagesToPrefault());
   client.picture->Prefault();
   wl_display_roundtrip(client.display);
